@@ -1,0 +1,10 @@
+import './styles.css';
+import { render } from 'preact';
+import { preloadStore } from './shell/store';
+import { MainView } from './shell/MainView';
+
+// The store is read once before the first render so every screen starts from stored data.
+void preloadStore().then(() => {
+  const root = document.getElementById('root');
+  if (root) render(<MainView />, root);
+});

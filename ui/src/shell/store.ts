@@ -1,0 +1,2 @@
+// Placeholder until the persistence adapter lands.
+export async function preloadStore(): Promise<void> {}
