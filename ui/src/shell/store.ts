@@ -1,2 +1,186 @@
-// Placeholder until the persistence adapter lands.
-export async function preloadStore(): Promise<void> {}
+// Persistence adapter: the host's store in desktop mode, the page's local storage in web mode.
+//
+// Values handed to `writeValue` and returned by `readValue` are shared with the cache (the
+// library can hold 16 MB of JSON, so it is parsed once, not on every read). Treat them as
+// immutable: build a new object instead of changing one you read or wrote.
+import { invoke, isDesktop } from './bridge';
+
+/** Read before the first render, in this order. */
+export const PRELOAD_KEYS = [
+  'pawnforge_saved_games_v1',
+  'pawnforge_settings_v1',
+  'pawnforge_last_scan_v1',
+  'pawnforge_client_v1',
+] as const;
+
+const SESSION_KEY = 'pawnforge_session_id';
+
+interface Entry {
+  text: string;
+  parsed: boolean;
+  value: unknown;
+}
+
+// Desktop: the newest text of every key. Web: a memo of the last text parsed per key, used only
+// while local storage still holds that exact text.
+let cache = new Map<string, Entry>();
+let failedReads = new Set<string>();
+
+interface WriteStep {
+  key: string;
+  text: string;
+}
+// Steps not yet started; the one being written has already left the queue.
+let queue: WriteStep[] = [];
+let draining: Promise<void> | null = null;
+let generation = 0;
+let sessionFallback: string | null = null;
+
+export async function preloadStore(): Promise<void> {
+  if (!isDesktop) return;
+  for (const key of PRELOAD_KEYS) {
+    try {
+      const text = await invoke<string | null>('store_read', { key });
+      if (typeof text === 'string' && text !== '') {
+        cache.set(key, { text, parsed: false, value: null });
+      }
+    } catch (err) {
+      failedReads.add(key);
+      console.error(`Lecture impossible : ${key}`, err);
+    }
+  }
+}
+
+function parseEntry(entry: Entry): unknown {
+  if (!entry.parsed) {
+    try {
+      entry.value = JSON.parse(entry.text);
+    } catch {
+      entry.value = null;
+    }
+    entry.parsed = true;
+  }
+  return entry.value;
+}
+
+function webText(key: string): string | null {
+  try {
+    return localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+/** The stored JSON value, or null when absent, empty or not JSON. Do not mutate the result. */
+export function readValue<T = unknown>(key: string): T | null {
+  if (isDesktop) {
+    const entry = cache.get(key);
+    return entry ? (parseEntry(entry) as T | null) : null;
+  }
+  const text = webText(key);
+  if (!text) return null;
+  let entry = cache.get(key);
+  if (!entry || entry.text !== text) {
+    entry = { text, parsed: false, value: null };
+    cache.set(key, entry);
+  }
+  return parseEntry(entry) as T | null;
+}
+
+/**
+ * Stores `value`, whose compact JSON text the caller already holds (`text` must equal
+ * `JSON.stringify(value)`). Lets a large document be serialised piece by piece.
+ */
+export function writeValueText(key: string, value: unknown, text: string): boolean {
+  if (isDesktop) {
+    cache.set(key, { text, parsed: true, value });
+    if (!failedReads.has(key)) enqueueWrite(key, text);
+    return true;
+  }
+  try {
+    localStorage.setItem(key, text);
+  } catch {
+    return false;
+  }
+  cache.set(key, { text, parsed: true, value });
+  return true;
+}
+
+/** True once accepted (desktop writes happen later, in call order); false when refused at once. */
+export function writeValue(key: string, value: unknown): boolean {
+  let text: string | undefined;
+  try {
+    text = JSON.stringify(value);
+  } catch {
+    return false;
+  }
+  if (typeof text !== 'string') return false;
+  return writeValueText(key, value, text);
+}
+
+function enqueueWrite(key: string, text: string): void {
+  // A newer text of the same key replaces a step that has not started yet; the order of the
+  // remaining steps is unchanged, so the disk still ends as the calls left it.
+  const last = queue[queue.length - 1];
+  if (last && last.key === key) last.text = text;
+  else queue.push({ key, text });
+  if (!draining) draining = drain(generation);
+}
+
+async function drain(gen: number): Promise<void> {
+  for (let step = queue.shift(); step; step = gen === generation ? queue.shift() : undefined) {
+    try {
+      await invoke('store_write', { key: step.key, contents: step.text });
+    } catch (err) {
+      console.error(`Écriture impossible : ${step.key}`, err);
+    }
+  }
+  if (gen === generation) draining = null;
+}
+
+/** Resolves once every write accepted so far has been attempted. */
+export function whenWritesSettled(): Promise<void> {
+  return draining ?? Promise.resolve();
+}
+
+const BASE36 = '0123456789abcdefghijklmnopqrstuvwxyz';
+
+function randomBase36(count: number): string {
+  let out = '';
+  while (out.length < count) {
+    const bytes = crypto.getRandomValues(new Uint8Array(count * 2));
+    for (const b of bytes) {
+      // 252 = 7 × 36: dropping the top four values keeps every digit equally likely.
+      if (b < 252 && out.length < count) out += BASE36[b % 36];
+    }
+  }
+  return out;
+}
+
+/** This window's session id, "sess_{random}_{time}"; survives reloads, not a new window. */
+export function getSessionId(): string {
+  try {
+    const stored = sessionStorage.getItem(SESSION_KEY);
+    if (stored) return stored;
+  } catch {
+    // No session storage: keep the id in memory for this page.
+  }
+  if (sessionFallback) return sessionFallback;
+  const id = `sess_${randomBase36(8)}_${Date.now().toString(36)}`;
+  try {
+    sessionStorage.setItem(SESSION_KEY, id);
+  } catch {
+    sessionFallback = id;
+  }
+  return id;
+}
+
+/** Tests only: forget the cache, the failed reads and pending writes. */
+export function resetStoreForTests(): void {
+  cache = new Map();
+  failedReads = new Set();
+  queue = [];
+  draining = null;
+  generation += 1;
+  sessionFallback = null;
+}

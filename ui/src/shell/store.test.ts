@@ -1,0 +1,231 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+
+type Store = typeof import('./store');
+
+interface FakeHost {
+  disk: Map<string, string>;
+  /** Every command in the order it started, with the moment it ended. */
+  log: { name: string; key: string; contents?: string }[];
+  maxInFlight: number;
+  invoke(name: string, args?: Record<string, unknown>): Promise<unknown>;
+}
+
+/** A host whose commands finish on a later tick, so overlapping calls would show up. */
+function fakeHost(
+  files: Record<string, string> = {},
+  failing: { read?: string[]; write?: string[] } = {},
+): FakeHost {
+  let inFlight = 0;
+  const host: FakeHost = {
+    disk: new Map(Object.entries(files)),
+    log: [],
+    maxInFlight: 0,
+    async invoke(name, args = {}) {
+      const key = String(args.key);
+      host.log.push({ name, key, contents: args.contents as string | undefined });
+      inFlight += 1;
+      host.maxInFlight = Math.max(host.maxInFlight, inFlight);
+      await new Promise((r) => setTimeout(r, 1));
+      inFlight -= 1;
+      if (name === 'store_read') {
+        if (failing.read?.includes(key)) throw new Error('stream did not contain valid UTF-8');
+        return host.disk.get(key) ?? null;
+      }
+      if (name === 'store_write') {
+        if (failing.write?.includes(key)) throw new Error('Permission denied (os error 13)');
+        host.disk.set(key, args.contents as string);
+        return null;
+      }
+      throw new Error(`unknown command ${name}`);
+    },
+  };
+  return host;
+}
+
+async function loadStore(host?: FakeHost): Promise<Store> {
+  vi.resetModules();
+  if (host) window.__PAWNFORGE_HOST__ = { invoke: (n, a) => host.invoke(n, a) };
+  else delete window.__PAWNFORGE_HOST__;
+  return import('./store');
+}
+
+afterEach(() => {
+  delete window.__PAWNFORGE_HOST__;
+  localStorage.clear();
+  sessionStorage.clear();
+  vi.restoreAllMocks();
+});
+
+describe('desktop mode', () => {
+  it('preloads the four documents one at a time and reads them from memory', async () => {
+    const host = fakeHost({
+      pawnforge_saved_games_v1: '[{"id":"bot_1"}]',
+      pawnforge_settings_v1: '',
+      pawnforge_last_scan_v1: '{not json',
+    });
+    const store = await loadStore(host);
+    await store.preloadStore();
+
+    expect(host.log.map((c) => c.key)).toEqual([...store.PRELOAD_KEYS]);
+    expect(host.maxInFlight).toBe(1);
+    expect(store.readValue('pawnforge_saved_games_v1')).toEqual([{ id: 'bot_1' }]);
+    // Empty text, text that is not JSON and an absent document all read as null.
+    expect(store.readValue('pawnforge_settings_v1')).toBeNull();
+    expect(store.readValue('pawnforge_last_scan_v1')).toBeNull();
+    expect(store.readValue('pawnforge_client_v1')).toBeNull();
+    // The host is never asked again after the preload.
+    host.disk.set('pawnforge_client_v1', '"abc"');
+    expect(store.readValue('pawnforge_client_v1')).toBeNull();
+    expect(host.log).toHaveLength(4);
+  });
+
+  it('hands back the same parsed value until the key changes', async () => {
+    const host = fakeHost({ pawnforge_saved_games_v1: '[{"id":"a"}]' });
+    const store = await loadStore(host);
+    await store.preloadStore();
+    const parse = vi.spyOn(JSON, 'parse');
+    const first = store.readValue('pawnforge_saved_games_v1');
+    expect(store.readValue('pawnforge_saved_games_v1')).toBe(first);
+    expect(parse).toHaveBeenCalledTimes(1);
+
+    const next = [{ id: 'b' }];
+    store.writeValue('pawnforge_saved_games_v1', next);
+    expect(store.readValue('pawnforge_saved_games_v1')).toBe(next);
+    expect(parse).toHaveBeenCalledTimes(1);
+  });
+
+  it('writes in call order, one at a time, the last call winning', async () => {
+    const host = fakeHost();
+    const store = await loadStore(host);
+    await store.preloadStore();
+    host.log.length = 0;
+
+    expect(store.writeValue('a', 1)).toBe(true);
+    expect(store.writeValue('b', 1)).toBe(true);
+    expect(store.writeValue('a', 2)).toBe(true);
+    expect(store.writeValue('c', 1)).toBe(true);
+    expect(store.writeValue('b', 2)).toBe(true);
+    // Reads never wait for the chain.
+    expect(store.readValue('b')).toBe(2);
+    await store.whenWritesSettled();
+
+    expect(host.maxInFlight).toBe(1);
+    expect(host.log.map((c) => `${c.key}=${c.contents}`)).toEqual([
+      'a=1',
+      'b=1',
+      'a=2',
+      'c=1',
+      'b=2',
+    ]);
+    expect(Object.fromEntries(host.disk)).toEqual({ a: '2', b: '2', c: '1' });
+  });
+
+  it('collapses consecutive pending writes of one key into the newest text', async () => {
+    const host = fakeHost();
+    const store = await loadStore(host);
+    for (let move = 1; move <= 20; move++) store.writeValue('pawnforge_saved_games_v1', [move]);
+    store.writeValue('pawnforge_settings_v1', { volume: 0.5 });
+    await store.whenWritesSettled();
+
+    // The first write was already under way; the 19 that queued behind it became one.
+    expect(host.log.map((c) => `${c.key}=${c.contents}`)).toEqual([
+      'pawnforge_saved_games_v1=[1]',
+      'pawnforge_saved_games_v1=[20]',
+      'pawnforge_settings_v1={"volume":0.5}',
+    ]);
+  });
+
+  it('never writes a document whose read failed, and keeps its new value in memory', async () => {
+    const host = fakeHost(
+      { pawnforge_saved_games_v1: '[1]', pawnforge_settings_v1: '{"name":"Ana"}' },
+      { read: ['pawnforge_saved_games_v1'] },
+    );
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const store = await loadStore(host);
+    await store.preloadStore();
+
+    expect(error).toHaveBeenCalledWith(
+      'Lecture impossible : pawnforge_saved_games_v1',
+      expect.any(Error),
+    );
+    // One key's failure does not stop the others.
+    expect(store.readValue('pawnforge_settings_v1')).toEqual({ name: 'Ana' });
+    expect(store.readValue('pawnforge_saved_games_v1')).toBeNull();
+
+    expect(store.writeValue('pawnforge_saved_games_v1', [2])).toBe(true);
+    expect(store.writeValue('pawnforge_settings_v1', { name: 'Bo' })).toBe(true);
+    await store.whenWritesSettled();
+    expect(store.readValue('pawnforge_saved_games_v1')).toEqual([2]);
+    expect(host.disk.get('pawnforge_saved_games_v1')).toBe('[1]');
+    expect(host.disk.get('pawnforge_settings_v1')).toBe('{"name":"Bo"}');
+  });
+
+  it('logs a failed write and goes on with the next one', async () => {
+    const host = fakeHost({}, { write: ['a'] });
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const store = await loadStore(host);
+    store.writeValue('a', 1);
+    store.writeValue('b', 1);
+    await store.whenWritesSettled();
+    expect(error).toHaveBeenCalledWith('Écriture impossible : a', expect.any(Error));
+    expect(host.disk.get('b')).toBe('1');
+  });
+
+  it('refuses values that cannot be serialised, leaving the old one', async () => {
+    const host = fakeHost();
+    const store = await loadStore(host);
+    store.writeValue('a', { v: 1 });
+    const cyclic: Record<string, unknown> = {};
+    cyclic.self = cyclic;
+    expect(store.writeValue('a', cyclic)).toBe(false);
+    expect(store.writeValue('a', undefined)).toBe(false);
+    expect(store.readValue('a')).toEqual({ v: 1 });
+    await store.whenWritesSettled();
+    expect(host.disk.get('a')).toBe('{"v":1}');
+  });
+});
+
+describe('web mode', () => {
+  it('reads and writes local storage, empty or broken text reading as null', async () => {
+    const store = await loadStore();
+    await store.preloadStore();
+    expect(store.writeValue('pawnforge_settings_v1', { name: 'Ana' })).toBe(true);
+    expect(localStorage.getItem('pawnforge_settings_v1')).toBe('{"name":"Ana"}');
+    expect(store.readValue('pawnforge_settings_v1')).toEqual({ name: 'Ana' });
+
+    localStorage.setItem('pawnforge_settings_v1', '');
+    expect(store.readValue('pawnforge_settings_v1')).toBeNull();
+    localStorage.setItem('pawnforge_settings_v1', '{"name":');
+    expect(store.readValue('pawnforge_settings_v1')).toBeNull();
+    // Another tab's write shows up at the next read.
+    localStorage.setItem('pawnforge_settings_v1', '{"name":"Bo"}');
+    expect(store.readValue('pawnforge_settings_v1')).toEqual({ name: 'Bo' });
+  });
+
+  it('returns false on a quota refusal and changes nothing', async () => {
+    const store = await loadStore();
+    store.writeValue('pawnforge_saved_games_v1', [1]);
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new DOMException('quota', 'QuotaExceededError');
+    });
+    expect(store.writeValue('pawnforge_saved_games_v1', [1, 2])).toBe(false);
+    expect(store.readValue('pawnforge_saved_games_v1')).toEqual([1]);
+  });
+});
+
+describe('session id', () => {
+  it('is made once per window from the cryptographic source', async () => {
+    const random = vi.spyOn(crypto, 'getRandomValues');
+    let store = await loadStore();
+    const id = store.getSessionId();
+    expect(id).toMatch(/^sess_[0-9a-z]{8}_[0-9a-z]+$/);
+    expect(random).toHaveBeenCalled();
+    expect(parseInt(id.split('_')[2], 36)).toBeLessThanOrEqual(Date.now());
+    // A reload of the same window keeps it.
+    store = await loadStore();
+    expect(store.getSessionId()).toBe(id);
+    // A new window (empty session storage) gets another.
+    sessionStorage.clear();
+    expect(store.getSessionId()).not.toBe(id);
+  });
+});
