@@ -1,0 +1,36 @@
+import { evalBarLook } from './evalBarLook';
+
+export interface EvalBarProps {
+  evalCpWhite: number;
+  mateWhite: number | null;
+  winPercentWhite: number;
+  orientation: 'white' | 'black';
+}
+
+/** Vertical bar beside the board; White's part grows from White's side of the board. */
+export function EvalBar(props: EvalBarProps) {
+  const look = evalBarLook(props, props.orientation);
+  const whiteOnTop = props.orientation === 'black';
+  const topShare = whiteOnTop ? look.whiteShare : 100 - look.whiteShare;
+  return (
+    <div
+      class="relative flex w-7 shrink-0 flex-col self-stretch overflow-hidden rounded-md ring-1 ring-white/10 sm:w-8"
+      title={look.title}
+      data-testid="eval-bar"
+      data-white-share={look.whiteShare}
+    >
+      <div
+        class={`${whiteOnTop ? 'bg-zinc-100' : 'bg-zinc-800'} transition-[height] duration-500 ease-out`}
+        style={{ height: `${topShare}%` }}
+      />
+      <div class={`${whiteOnTop ? 'bg-zinc-800' : 'bg-zinc-100'} flex-1`} />
+      <span
+        class={`absolute inset-x-0 text-center text-[10px] leading-none font-bold ${
+          look.labelAtBottom ? 'bottom-1' : 'top-1'
+        } ${look.labelOnLight ? 'text-zinc-900' : 'text-zinc-100'}`}
+      >
+        {look.label}
+      </span>
+    </div>
+  );
+}
