@@ -1,4 +1,4 @@
-import type { ComponentChildren, JSX } from 'preact';
+import type { ButtonHTMLAttributes, ComponentChildren } from 'preact';
 
 export type ButtonKind = 'primary' | 'secondary' | 'ghost' | 'danger';
 
@@ -11,7 +11,7 @@ const KIND_CLASS: Record<ButtonKind, string> = {
     'bg-[#450a0a]/50 enabled:hover:bg-[#7f1d1d]/60 text-[#fecaca] border border-[#991b1b]/60 font-medium',
 };
 
-export type ButtonProps = Omit<JSX.ButtonHTMLAttributes<HTMLButtonElement>, 'icon'> & {
+export type ButtonProps = Omit<ButtonHTMLAttributes<HTMLButtonElement>, 'icon'> & {
   kind?: ButtonKind;
   /** Drawn before the label. */
   icon?: ComponentChildren;

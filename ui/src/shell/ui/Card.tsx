@@ -1,6 +1,6 @@
-import type { ComponentChildren, JSX } from 'preact';
+import type { ComponentChildren, HTMLAttributes } from 'preact';
 
-type CardProps = JSX.HTMLAttributes<HTMLDivElement> & { children?: ComponentChildren };
+type CardProps = HTMLAttributes<HTMLDivElement> & { children?: ComponentChildren };
 
 /** The rounded translucent box every screen is built from. */
 export function Card({ class: cls, children, ...rest }: CardProps) {

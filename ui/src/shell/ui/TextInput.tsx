@@ -1,19 +1,31 @@
-import type { JSX } from 'preact';
+import type { TargetedFocusEvent, TargetedKeyboardEvent } from 'preact';
 import { INPUT_CLASS } from './inputStyle';
 
-export type TextInputProps = Omit<JSX.InputHTMLAttributes<HTMLInputElement>, 'onInput'> & {
+export interface TextInputProps {
   value: string;
   onInput: (value: string) => void;
-};
+  type?: 'text' | 'search' | 'url' | 'password' | 'number';
+  placeholder?: string;
+  maxLength?: number;
+  id?: string;
+  name?: string;
+  class?: string;
+  disabled?: boolean;
+  autoComplete?: string;
+  spellcheck?: boolean;
+  'aria-label'?: string;
+  onKeyDown?: (e: TargetedKeyboardEvent<HTMLInputElement>) => void;
+  onBlur?: (e: TargetedFocusEvent<HTMLInputElement>) => void;
+}
 
 export function TextInput({ value, onInput, class: cls, type = 'text', ...rest }: TextInputProps) {
   return (
     <input
       {...rest}
-      type={type}
+      type={type as 'text'}
       value={value}
       onInput={(e) => onInput(e.currentTarget.value)}
-      class={`${INPUT_CLASS} ${(cls as string) ?? ''}`}
+      class={`${INPUT_CLASS} ${cls ?? ''}`}
     />
   );
 }
