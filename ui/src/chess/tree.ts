@@ -133,7 +133,7 @@ export class MoveTree {
 
   getMainlineNodes(): MoveNode[] {
     const line: MoveNode[] = [];
-    for (let node = this.root; node.children.length > 0; ) {
+    for (let node = this.root; node.children.length > 0;) {
       node = this.nodes.get(node.children[0])!;
       line.push(node);
     }
