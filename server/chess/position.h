@@ -24,9 +24,9 @@ enum class FenError : std::uint8_t {
 class Position {
  public:
   // Only playable positions: a non-empty board with exactly one king per side, the side not to
-  // move not in check, no pawn on the first or eighth rank, and checkers that could follow a
-  // legal move. Castling rights without their king and rook are dropped, an en-passant square
-  // is kept only when a pawn could just have made that double step. On refusal `error` (when
+  // move not in check, no pawn on the first or eighth rank. Castling rights without their king
+  // and rook are dropped, an en-passant square is kept only when a pawn could just have made
+  // that double step. On refusal `error` (when
   // given) tells whether the text was unreadable or the position illegal.
   static std::optional<Position> fromFen(std::string_view fen, FenError* error = nullptr);
   static Position start();
@@ -57,7 +57,7 @@ class Position {
 
   // SAN of a legal move with "+" or "#"; castling as "O-O" / "O-O-O"; "--" for an illegal move.
   std::string san(const Move& move) const;
-  // Lenient SAN read: optional "x", "=", "+"/"#", castling with letters O or zeros. Returns
+  // Lenient SAN read: optional "x" or "-", "=", "+"/"#"; castling as "O-O" / "O-O-O". Returns
   // the one legal move it names (castling as king takes rook); nothing when none or several.
   std::optional<Move> parseSan(std::string_view text) const;
 
@@ -86,12 +86,39 @@ class Position {
   Bitboard castlingRights() const { return castlingRooks_; }
 
  private:
+  // What move generation needs about the side to move's king.
+  struct Context {
+    std::optional<Square> king;
+    Bitboard blockers = 0;  // lone pieces between the king and an enemy slider
+    Bitboard checkers = 0;
+  };
+
   Position() = default;
-  friend struct PositionAccess;
+  void setPiece(Square sq, Piece p);
+  void clearSquare(Square sq);
+  std::optional<Square> kingOf(Color c) const;
+  Bitboard kingAttackers(Square sq, Color attacker, Bitboard occupied) const;
+  Context context() const;
+  Bitboard dests(Square from, const Context& ctx) const;
+  bool hasDests(const Context& ctx) const;
+  Bitboard castlingDest(int side, const Context& ctx) const;
+  bool canCaptureEp(Square from, const Context& ctx) const;
+  // 0 for the a-side, 1 for the h-side, when the move is a king move that castles.
+  std::optional<int> castlingSide(const Move& move) const;
+  void addCastle(Color c, int side, Square king, Square rook);
+  void discardRook(Square sq);
+  void discardColor(Color c);
+  bool hasInsufficientMaterial(Color c) const;
+  std::string sanWithoutSuffix(const Move& move) const;
+  std::uint64_t perftCount(int depth) const;
 
   std::array<Bitboard, 2> byColor_{};
   std::array<Bitboard, 6> byRole_{};
   Bitboard castlingRooks_ = 0;
+  // Castling rook square per colour and side (a-side, h-side), -1 when none.
+  std::array<std::array<Square, 2>, 2> castleRook_{{{-1, -1}, {-1, -1}}};
+  // Squares that must be empty for that castling.
+  std::array<std::array<Bitboard, 2>, 2> castlePath_{};
   std::optional<Square> epSquare_;
   Color turn_ = Color::White;
   int halfmoves_ = 0;
