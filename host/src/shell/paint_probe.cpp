@@ -1,0 +1,52 @@
+#include "paint_probe.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace pawnforge {
+
+namespace {
+
+constexpr const char* kProbe = R"JS((() => {
+  const report = () =>
+    requestAnimationFrame(() =>
+      requestAnimationFrame(() => window.webkit.messageHandlers.pawnforgePaint.postMessage('')));
+  const watch = () => {
+    const root = document.getElementById('root');
+    if (root && root.firstChild) return report();
+    new MutationObserver((_, observer) => {
+      if (document.getElementById('root')?.firstChild) {
+        observer.disconnect();
+        report();
+      }
+    }).observe(document, { childList: true, subtree: true });
+  };
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', watch);
+  else watch();
+})();)JS";
+
+void onPainted(WebKitUserContentManager*, JSCValue*, gpointer) {
+  std::puts("painted");
+  std::fflush(stdout);
+  gtk_main_quit();
+}
+
+}  // namespace
+
+bool paintProbeRequested() {
+  const char* flag = std::getenv("PAWNFORGE_BENCH_FIRST_PAINT");
+  return flag && *flag;
+}
+
+void installPaintProbe(WebKitUserContentManager* content) {
+  WebKitUserScript* script =
+      webkit_user_script_new(kProbe, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  g_signal_connect(content, "script-message-received::pawnforgePaint", G_CALLBACK(onPainted),
+                   nullptr);
+  webkit_user_content_manager_register_script_message_handler(content, "pawnforgePaint");
+}
+
+}  // namespace pawnforge

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+namespace pawnforge {
+
+// For the start-up benchmark only (PAWNFORGE_BENCH_FIRST_PAINT set): prints "painted" once the
+// main view has drawn into #root and a frame has gone by, then closes the program.
+bool paintProbeRequested();
+void installPaintProbe(WebKitUserContentManager* content);
+
+}  // namespace pawnforge

@@ -1,0 +1,149 @@
+#include "commands.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "test_support.h"
+#include "worker_pool.h"
+
+namespace pawnforge {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const std::string kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+struct CommandsTest : ::testing::Test {
+  test::TempDir tmp;
+  test::FakeEngine fake;
+  Store store{[this]() -> Result<fs::path> { return tmp.path() / "store"; }};
+  EngineState engine{fake.enginePath()};
+  BackupWriter backup{[this]() -> Result<fs::path> { return tmp.path() / "Documents"; },
+                      []() -> Result<std::int64_t> { return std::int64_t{1700000000}; }};
+  Commands commands{store, engine, backup};
+};
+
+TEST_F(CommandsTest, BridgeRefusesBadCallsBeforeAnyBodyRuns) {
+  struct Case {
+    std::string name;
+    json args;
+    std::string error;
+  };
+  const std::string u32 = " doit être un entier de 0 à 4294967295";
+  const std::string text = " doit être une chaîne de caractères";
+  const std::vector<Case> cases = {
+      {"store_delete", json::object(), "Commande inconnue : store_delete"},
+      {"", json::object(), "Commande inconnue : "},
+      {"store_read", json::array(), "Arguments invalides pour store_read : un objet JSON est attendu"},
+      {"store_read", json::object(), "Argument manquant pour store_read : key"},
+      {"store_read", {{"key", 7}}, "Argument invalide pour store_read : key" + text},
+      {"store_read", {{"key", nullptr}}, "Argument invalide pour store_read : key" + text},
+      {"store_write", {{"key", "a"}}, "Argument manquant pour store_write : contents"},
+      {"store_write", {{"key", "a"}, {"contents", json::object()}},
+       "Argument invalide pour store_write : contents" + text},
+      {"export_backup", json::object(), "Argument manquant pour export_backup : contents"},
+      {"engine_analyze", {{"fen", kStart}, {"depth", 12.5}, {"multipv", 3}},
+       "Argument invalide pour engine_analyze : depth" + u32},
+      {"engine_analyze", {{"fen", kStart}, {"depth", -1}, {"multipv", 3}},
+       "Argument invalide pour engine_analyze : depth" + u32},
+      {"engine_analyze", {{"fen", kStart}, {"depth", "x"}, {"multipv", 3}},
+       "Argument invalide pour engine_analyze : depth" + u32},
+      {"engine_analyze", {{"fen", kStart}, {"depth", 4294967296u}, {"multipv", 3}},
+       "Argument invalide pour engine_analyze : depth" + u32},
+      {"engine_analyze", {{"fen", kStart}, {"depth", 13}, {"multipv", 1.0}},
+       "Argument invalide pour engine_analyze : multipv" + u32},
+      {"engine_analyze", {{"fen", kStart}, {"depth", 13}, {"multipv", true}},
+       "Argument invalide pour engine_analyze : multipv" + u32},
+      {"engine_analyze", {{"fen", kStart}, {"depth", 13}},
+       "Argument manquant pour engine_analyze : multipv"},
+      {"engine_analyze", {{"fen", 1}, {"depth", 13}, {"multipv", 3}},
+       "Argument invalide pour engine_analyze : fen" + text},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + " " + c.args.dump());
+    auto result = commands.run(c.name, c.args);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), c.error);
+  }
+  EXPECT_EQ(fake.starts(), 0u);
+  EXPECT_FALSE(fs::exists(tmp.path() / "store"));
+  EXPECT_FALSE(fs::exists(tmp.path() / "Documents"));
+}
+
+TEST_F(CommandsTest, LargestWholeNumbersAreAcceptedAndClamped) {
+  auto result = commands.run(
+      "engine_analyze", json::parse(R"({"fen":")" + kStart + R"(","depth":4294967295,"multipv":4294967295})"));
+  ASSERT_TRUE(result.ok()) << result.error();
+  ASSERT_TRUE(result.value().is_array());
+  EXPECT_EQ(result.value().back(), "bestmove e2e4 ponder e7e5");
+  const auto sent = fake.received();
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "go depth 22 movetime 8000"), sent.end());
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "setoption name MultiPV value 6"), sent.end());
+}
+
+TEST_F(CommandsTest, CommandsAnswerWithTheirJsonResults) {
+  EXPECT_EQ(commands.run("store_read", {{"key", "pawnforge_client_v1"}}).value(), json(nullptr));
+  EXPECT_EQ(commands.run("store_write", {{"key", "pawnforge_client_v1"}, {"contents", "{\"id\":1}"}})
+                .value(),
+            json(nullptr));
+  EXPECT_EQ(commands.run("store_read", {{"key", "pawnforge_client_v1"}}).value(), json("{\"id\":1}"));
+  EXPECT_EQ(commands.run("store_read", {{"key", "Bad"}}).error(), "Clé de stockage invalide");
+  EXPECT_EQ(commands.run("engine_stop", json::object()).value(), json(nullptr));
+
+  auto path = commands.run("export_backup", {{"contents", "{\"app\":\"pawnforge\"}"}});
+  ASSERT_TRUE(path.ok()) << path.error();
+  const fs::path expected =
+      tmp.path() / "Documents" / "PawnForge" / "Sauvegardes" / "pawnforge-sauvegarde-1700000000.json";
+  EXPECT_EQ(path.value(), json(expected.string()));
+  EXPECT_EQ(test::readFile(expected), "{\"app\":\"pawnforge\"}");
+}
+
+TEST_F(CommandsTest, StoreReadIsAnsweredWhileASearchHoldsTheEngine) {
+  fake.setMode("gate");
+  ASSERT_TRUE(store.write("pawnforge_settings_v1", "{}").ok());
+  WorkerPool pool;
+  std::promise<Result<json>> search, read;
+  pool.submit([&] {
+    search.set_value(commands.run("engine_analyze", {{"fen", kStart}, {"depth", 13}, {"multipv", 3}}));
+  });
+  fake.waitForReceived("go depth 13 movetime 8000");
+  pool.submit([&] { read.set_value(commands.run("store_read", {{"key", "pawnforge_settings_v1"}})); });
+  // Answered while the engine still holds "go".
+  EXPECT_EQ(read.get_future().get().value(), json("{}"));
+  fake.release();
+  EXPECT_TRUE(search.get_future().get().ok());
+}
+
+TEST(BackupTest, ExportsUnderTheDocumentsFolder) {
+  test::TempDir tmp;
+  std::int64_t now = 1700000000;
+  BackupWriter backup([&]() -> Result<std::filesystem::path> { return tmp.path() / "Docs"; },
+                      [&]() -> Result<std::int64_t> { return now; });
+  const auto folder = tmp.path() / "Docs" / "PawnForge" / "Sauvegardes";
+  auto first = backup.exportBackup("premier");
+  ASSERT_TRUE(first.ok()) << first.error();
+  // Two exports within one second share a name: the second replaces the first.
+  auto second = backup.exportBackup("second");
+  EXPECT_EQ(first.value(), second.value());
+  EXPECT_EQ(test::readFile(first.value()), "second");
+  now = 1700000001;
+  auto third = backup.exportBackup("");
+  EXPECT_EQ(third.value(), (folder / "pawnforge-sauvegarde-1700000001.json").string());
+  EXPECT_EQ(test::readFile(third.value()), "");
+
+  BackupWriter lost([]() -> Result<std::filesystem::path> { return fail("unknown path"); },
+                    BackupWriter::systemClock());
+  EXPECT_EQ(lost.exportBackup("x").error(), "unknown path");
+
+  test::writeFile(tmp.path() / "blocked", "a file where a folder should be");
+  BackupWriter blocked([&]() -> Result<std::filesystem::path> { return tmp.path() / "blocked"; },
+                       BackupWriter::systemClock());
+  auto refused = blocked.exportBackup("x");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_FALSE(refused.error().empty());
+}
+
+}  // namespace
+}  // namespace pawnforge

@@ -1,0 +1,78 @@
+#include "paths.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "test_support.h"
+
+namespace pawnforge {
+namespace {
+
+namespace fs = std::filesystem;
+
+EnvLookup envOf(std::map<std::string, std::string> vars) {
+  return [vars = std::move(vars)](const char* name) -> std::optional<std::string> {
+    const auto found = vars.find(name);
+    if (found == vars.end()) return std::nullopt;
+    return found->second;
+  };
+}
+
+TEST(PathsTest, StoreFolderFollowsXdgDataHome) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::string folder;
+  };
+  const std::vector<Case> cases = {
+      {{{"HOME", "/home/zoe"}, {"XDG_DATA_HOME", "/data/zoe"}}, "/data/zoe/com.pawnforge.desktop"},
+      {{{"HOME", "/home/zoe"}}, "/home/zoe/.local/share/com.pawnforge.desktop"},
+      {{{"HOME", "/home/zoe"}, {"XDG_DATA_HOME", ""}}, "/home/zoe/.local/share/com.pawnforge.desktop"},
+      // A relative XDG_DATA_HOME is invalid and ignored.
+      {{{"HOME", "/home/zoe"}, {"XDG_DATA_HOME", "rel/data"}},
+       "/home/zoe/.local/share/com.pawnforge.desktop"},
+  };
+  for (const auto& c : cases) {
+    auto folder = storeFolder(envOf(c.env));
+    ASSERT_TRUE(folder.ok());
+    EXPECT_EQ(folder.value(), fs::path(c.folder));
+  }
+}
+
+TEST(PathsTest, UserDirsEntriesTable) {
+  const fs::path home = "/home/zoe";
+  struct Case {
+    std::string text;
+    std::optional<fs::path> documents;
+  };
+  const std::vector<Case> cases = {
+      {"XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n", home / "Documents"},
+      {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_DOCUMENTS_DIR=\"$HOME/Mes documents\"\n",
+       home / "Mes documents"},
+      {"XDG_DOCUMENTS_DIR=\"/srv/docs\"\n", fs::path("/srv/docs")},
+      {"XDG_DOCUMENTS_DIR=\"$HOME\"\n", home},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/a \\\"b\\\"\"\n", home / "a \"b\""},
+      {"#XDG_DOCUMENTS_DIR=\"/nope\"\n", std::nullopt},
+      {"XDG_DOCUMENTS_DIRX=\"/nope\"\n", std::nullopt},
+      {"XDG_DOCUMENTS_DIR=\"relative\"\n", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(parseUserDirs(c.text, "XDG_DOCUMENTS_DIR", home), c.documents);
+  }
+}
+
+TEST(PathsTest, DocumentsFolderComesFromUserDirsOrFallsBack) {
+  test::TempDir tmp;
+  const std::string home = (tmp.path() / "home").string();
+  const std::string config = (tmp.path() / "config").string();
+  auto env = envOf({{"HOME", home}, {"XDG_CONFIG_HOME", config}});
+  EXPECT_EQ(documentsDir(env).value(), fs::path(home) / "Documents");
+  fs::create_directories(config);
+  test::writeFile(fs::path(config) / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+  EXPECT_EQ(documentsDir(env).value(), fs::path(home) / "Dokumente");
+}
+
+}  // namespace
+}  // namespace pawnforge
