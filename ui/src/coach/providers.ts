@@ -1,0 +1,116 @@
+import { trimBase } from '../server/client';
+import { buildCoachPrompt, formatPawns, type CoachRequest } from './prompt';
+
+export type CoachMode = 'server_dave' | 'local_ollama' | 'byok_cloud' | 'disabled';
+
+export interface CoachProviderConfig {
+  mode: CoachMode | string;
+  serverBaseUrl?: string;
+  /** Identification headers for the companion server only. */
+  headers?: Record<string, string>;
+  localOllamaUrl?: string;
+  localModel?: string;
+  byokBaseUrl?: string;
+  byokModel?: string;
+  /** Held in memory only; sent to the configured cloud address and nowhere else. */
+  byokApiKey?: string;
+}
+
+export interface CoachReply {
+  provider: string;
+  model: string;
+  explanation: string;
+}
+
+export const DEFAULT_COACH_SERVER = 'http://127.0.0.1:4100';
+export const DEFAULT_OLLAMA_URL = 'http://127.0.0.1:11434';
+export const DEFAULT_OLLAMA_MODEL = 'qwen3.5:9b';
+export const DEFAULT_CLOUD_URL = 'https://api.openai.com/v1';
+export const DEFAULT_CLOUD_MODEL = 'gpt-4o-mini';
+
+const ok = (status: number) => status >= 200 && status <= 299;
+
+function chatMessages(req: CoachRequest) {
+  const prompt = buildCoachPrompt(req);
+  return [
+    { role: 'system', content: prompt.system },
+    { role: 'user', content: prompt.user },
+  ];
+}
+
+function disabledReply(req: CoachRequest): CoachReply {
+  let explanation = 'Mode Pur Moteur actif (Coach LLM désactivé dans les paramètres).';
+  if (req.bestMoveSan) {
+    const value = typeof req.evalCp === 'number' ? ` (${formatPawns(req.evalCp)})` : '';
+    explanation = `Mode Pur Moteur actif — Meilleur coup Stockfish : ${req.bestMoveSan}${value}.`;
+  }
+  return { provider: 'disabled', model: 'stockfish-only', explanation };
+}
+
+async function askServer(req: CoachRequest, config: CoachProviderConfig): Promise<CoachReply> {
+  const base = trimBase(config.serverBaseUrl || DEFAULT_COACH_SERVER);
+  const res = await fetch(`${base}/api/coach/explain`, {
+    method: 'POST',
+    headers: { ...config.headers, 'Content-Type': 'application/json' },
+    body: JSON.stringify(req),
+  });
+  if (!ok(res.status)) throw new Error(`Erreur serveur Coach IA (${res.status})`);
+  return (await res.json()) as CoachReply;
+}
+
+async function askOllama(req: CoachRequest, config: CoachProviderConfig): Promise<CoachReply> {
+  const base = trimBase(config.localOllamaUrl || DEFAULT_OLLAMA_URL);
+  const model = config.localModel || DEFAULT_OLLAMA_MODEL;
+  const res = await fetch(`${base}/api/chat`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ model, stream: false, think: false, messages: chatMessages(req) }),
+  });
+  if (!ok(res.status)) throw new Error(`Ollama local injoignable sur ${base} (${res.status})`);
+  const data = (await res.json()) as { message?: { content?: unknown } } | null;
+  const content = data?.message?.content;
+  const explanation = typeof content === 'string' ? content.trim() : '';
+  return {
+    provider: 'local_ollama',
+    model,
+    explanation: explanation || "Aucune réponse d'Ollama.",
+  };
+}
+
+async function askCloud(req: CoachRequest, config: CoachProviderConfig): Promise<CoachReply> {
+  const base = trimBase(config.byokBaseUrl || DEFAULT_CLOUD_URL);
+  const model = config.byokModel || DEFAULT_CLOUD_MODEL;
+  const key = config.byokApiKey ?? '';
+  const headers: Record<string, string> = { 'Content-Type': 'application/json' };
+  if (key !== '') headers.Authorization = `Bearer ${key}`;
+  const res = await fetch(`${base}/chat/completions`, {
+    method: 'POST',
+    headers,
+    body: JSON.stringify({ model, temperature: 0.4, messages: chatMessages(req) }),
+    // A redirect would carry the key to an address the user never configured.
+    redirect: key !== '' ? 'error' : 'follow',
+  });
+  if (!ok(res.status)) throw new Error(`Erreur API Cloud (${res.status})`);
+  const data = (await res.json()) as { choices?: { message?: { content?: unknown } }[] } | null;
+  const content = data?.choices?.[0]?.message?.content;
+  const explanation = typeof content === 'string' ? content.trim() : '';
+  return {
+    provider: 'byok_cloud',
+    model,
+    explanation: explanation || 'Aucune réponse du modèle Cloud.',
+  };
+}
+
+/** One question to the configured provider; at most one HTTP request, never retried. */
+export function askCoach(req: CoachRequest, config: CoachProviderConfig): Promise<CoachReply> {
+  switch (config.mode) {
+    case 'disabled':
+      return Promise.resolve(disabledReply(req));
+    case 'server_dave':
+      return askServer(req, config);
+    case 'local_ollama':
+      return askOllama(req, config);
+    default:
+      return askCloud(req, config);
+  }
+}
