@@ -11,19 +11,37 @@ namespace pf::chess {
 
 using Bitboard = std::uint64_t;
 
-constexpr Bitboard bb(Square sq) { return Bitboard{1} << sq; }
-constexpr bool has(Bitboard b, Square sq) { return (b >> sq) & 1; }
-constexpr Bitboard rankBb(int rank) { return Bitboard{0xff} << (8 * rank); }
-constexpr Bitboard fileBb(int file) { return Bitboard{0x0101010101010101} << file; }
+constexpr Bitboard bb(Square sq) {
+  return Bitboard{1} << sq;
+}
+constexpr bool has(Bitboard b, Square sq) {
+  return (b >> sq) & 1;
+}
+constexpr Bitboard rankBb(int rank) {
+  return Bitboard{0xff} << (8 * rank);
+}
+constexpr Bitboard fileBb(int file) {
+  return Bitboard{0x0101010101010101} << file;
+}
 constexpr Bitboard kBackranks = rankBb(0) | rankBb(7);
 constexpr Bitboard kDarkSquares = 0xaa55aa55aa55aa55;
 constexpr Bitboard kLightSquares = ~kDarkSquares;
-constexpr Bitboard backrank(Color c) { return c == Color::White ? rankBb(0) : rankBb(7); }
+constexpr Bitboard backrank(Color c) {
+  return c == Color::White ? rankBb(0) : rankBb(7);
+}
 
-inline int popcount(Bitboard b) { return std::popcount(b); }
-inline Square lsb(Bitboard b) { return std::countr_zero(b); }
-inline Square msb(Bitboard b) { return 63 - std::countl_zero(b); }
-inline bool moreThanOne(Bitboard b) { return (b & (b - 1)) != 0; }
+inline int popcount(Bitboard b) {
+  return std::popcount(b);
+}
+inline Square lsb(Bitboard b) {
+  return std::countr_zero(b);
+}
+inline Square msb(Bitboard b) {
+  return 63 - std::countl_zero(b);
+}
+inline bool moreThanOne(Bitboard b) {
+  return (b & (b - 1)) != 0;
+}
 inline Square popLsb(Bitboard& b) {
   const Square sq = lsb(b);
   b &= b - 1;
@@ -58,12 +76,19 @@ constexpr Bitboard line(Square sq, int df, int dr) {
   return b;
 }
 
-constexpr auto kKing = tabulate([](Square s) { return stepRange(s, {-9, -8, -7, -1, 1, 7, 8, 9}); });
-constexpr auto kKnight =
-    tabulate([](Square s) { return stepRange(s, {-17, -15, -10, -6, 6, 10, 15, 17}); });
+constexpr auto kKing = tabulate([](Square s) {
+  return stepRange(s, {-9, -8, -7, -1, 1, 7, 8, 9});
+});
+constexpr auto kKnight = tabulate([](Square s) {
+  return stepRange(s, {-17, -15, -10, -6, 6, 10, 15, 17});
+});
 constexpr std::array<std::array<Bitboard, 64>, 2> kPawn = {
-    tabulate([](Square s) { return stepRange(s, {7, 9}); }),
-    tabulate([](Square s) { return stepRange(s, {-7, -9}); }),
+    tabulate([](Square s) {
+      return stepRange(s, {7, 9});
+    }),
+    tabulate([](Square s) {
+      return stepRange(s, {-7, -9});
+    }),
 };
 constexpr auto kFileRange = tabulate([](Square s) { return line(s, 0, 1) | line(s, 0, -1); });
 constexpr auto kRankRange = tabulate([](Square s) { return line(s, 1, 0) | line(s, -1, 0); });
@@ -101,9 +126,15 @@ constexpr std::array<std::array<std::uint8_t, 64>, 8> kRankTable = [] {
 
 }  // namespace detail
 
-inline Bitboard kingAttacks(Square sq) { return detail::kKing[sq]; }
-inline Bitboard knightAttacks(Square sq) { return detail::kKnight[sq]; }
-inline Bitboard pawnAttacks(Color c, Square sq) { return detail::kPawn[static_cast<int>(c)][sq]; }
+inline Bitboard kingAttacks(Square sq) {
+  return detail::kKing[sq];
+}
+inline Bitboard knightAttacks(Square sq) {
+  return detail::kKnight[sq];
+}
+inline Bitboard pawnAttacks(Color c, Square sq) {
+  return detail::kPawn[static_cast<int>(c)][sq];
+}
 
 inline Bitboard rankAttacks(Square sq, Bitboard occupied) {
   const int shift = 8 * rankOf(sq);
@@ -123,12 +154,18 @@ inline Bitboard queenAttacks(Square sq, Bitboard occupied) {
 
 inline Bitboard attacks(Piece p, Square sq, Bitboard occupied) {
   switch (p.role) {
-    case Role::Pawn: return pawnAttacks(p.color, sq);
-    case Role::Knight: return knightAttacks(sq);
-    case Role::Bishop: return bishopAttacks(sq, occupied);
-    case Role::Rook: return rookAttacks(sq, occupied);
-    case Role::Queen: return queenAttacks(sq, occupied);
-    case Role::King: return kingAttacks(sq);
+    case Role::Pawn:
+      return pawnAttacks(p.color, sq);
+    case Role::Knight:
+      return knightAttacks(sq);
+    case Role::Bishop:
+      return bishopAttacks(sq, occupied);
+    case Role::Rook:
+      return rookAttacks(sq, occupied);
+    case Role::Queen:
+      return queenAttacks(sq, occupied);
+    case Role::King:
+      return kingAttacks(sq);
   }
   return 0;
 }
@@ -138,8 +175,8 @@ constexpr std::array<std::array<Bitboard, 64>, 64> kRay = [] {
   std::array<std::array<Bitboard, 64>, 64> t{};
   for (Square a = 0; a < 64; ++a)
     for (Square b = 0; b < 64; ++b) {
-      for (const auto* range : {&detail::kRankRange, &detail::kAntiRange, &detail::kDiagRange,
-                                &detail::kFileRange})
+      for (const auto* range :
+           {&detail::kRankRange, &detail::kAntiRange, &detail::kDiagRange, &detail::kFileRange})
         if (has((*range)[a], b)) {
           t[a][b] = (*range)[a] | bb(a);
           break;
@@ -161,7 +198,11 @@ constexpr std::array<std::array<Bitboard, 64>, 64> kBetween = [] {
   return t;
 }();
 
-inline Bitboard ray(Square a, Square b) { return kRay[a][b]; }
-inline Bitboard between(Square a, Square b) { return kBetween[a][b]; }
+inline Bitboard ray(Square a, Square b) {
+  return kRay[a][b];
+}
+inline Bitboard between(Square a, Square b) {
+  return kBetween[a][b];
+}
 
 }  // namespace pf::chess

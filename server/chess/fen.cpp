@@ -9,7 +9,9 @@ namespace pf::chess {
 
 namespace {
 
-constexpr int idx(Color c) { return static_cast<int>(c); }
+constexpr int idx(Color c) {
+  return static_cast<int>(c);
+}
 
 // /^\d{1,4}$/
 std::optional<int> parseSmallUint(std::string_view s) {

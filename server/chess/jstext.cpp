@@ -9,15 +9,15 @@ std::size_t jsSpaceAt(std::string_view s, std::size_t i) {
   };
   const unsigned c = b(0);
   if (c == ' ' || (c >= 0x09 && c <= 0x0d)) return 1;
-  if (c == 0xc2 && b(1) == 0xa0) return 2;                          // U+00A0
-  if (c == 0xe1 && b(1) == 0x9a && b(2) == 0x80) return 3;          // U+1680
+  if (c == 0xc2 && b(1) == 0xa0) return 2;                  // U+00A0
+  if (c == 0xe1 && b(1) == 0x9a && b(2) == 0x80) return 3;  // U+1680
   if (c == 0xe2 && b(1) == 0x80) {
     const unsigned d = b(2);
     if ((d >= 0x80 && d <= 0x8a) || d == 0xa8 || d == 0xa9 || d == 0xaf) return 3;
   }
-  if (c == 0xe2 && b(1) == 0x81 && b(2) == 0x9f) return 3;          // U+205F
-  if (c == 0xe3 && b(1) == 0x80 && b(2) == 0x80) return 3;          // U+3000
-  if (c == 0xef && b(1) == 0xbb && b(2) == 0xbf) return 3;          // U+FEFF
+  if (c == 0xe2 && b(1) == 0x81 && b(2) == 0x9f) return 3;  // U+205F
+  if (c == 0xe3 && b(1) == 0x80 && b(2) == 0x80) return 3;  // U+3000
+  if (c == 0xef && b(1) == 0xbb && b(2) == 0xbf) return 3;  // U+FEFF
   return 0;
 }
 
@@ -47,7 +47,9 @@ std::string_view jsTrim(std::string_view s) {
   return s.substr(begin, end - begin);
 }
 
-bool jsIsBlank(std::string_view s) { return jsTrim(s).empty(); }
+bool jsIsBlank(std::string_view s) {
+  return jsTrim(s).empty();
+}
 
 std::vector<std::string_view> jsSplitSpaces(std::string_view s, bool underscore) {
   std::vector<std::string_view> parts;

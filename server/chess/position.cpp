@@ -6,8 +6,12 @@ namespace pf::chess {
 
 namespace {
 
-constexpr int idx(Color c) { return static_cast<int>(c); }
-constexpr int idx(Role r) { return static_cast<int>(r); }
+constexpr int idx(Color c) {
+  return static_cast<int>(c);
+}
+constexpr int idx(Role r) {
+  return static_cast<int>(r);
+}
 
 constexpr Square kingCastlesTo(Color c, int side) {
   return c == Color::White ? (side == 0 ? 2 : 6) : (side == 0 ? 58 : 62);
@@ -20,7 +24,9 @@ constexpr Role kPromotions[] = {Role::Queen, Role::Rook, Role::Bishop, Role::Kni
 
 }  // namespace
 
-Position Position::start() { return *fromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"); }
+Position Position::start() {
+  return *fromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+}
 
 void Position::setPiece(Square sq, Piece p) {
   clearSquare(sq);
@@ -126,11 +132,21 @@ Bitboard Position::dests(Square from, const Context& ctx) const {
       if (epSquare_ && canCaptureEp(from, ctx)) legal = bb(*epSquare_);
       break;
     }
-    case Role::Knight: pseudo = knightAttacks(from); break;
-    case Role::Bishop: pseudo = bishopAttacks(from, occ); break;
-    case Role::Rook: pseudo = rookAttacks(from, occ); break;
-    case Role::Queen: pseudo = queenAttacks(from, occ); break;
-    case Role::King: pseudo = kingAttacks(from); break;
+    case Role::Knight:
+      pseudo = knightAttacks(from);
+      break;
+    case Role::Bishop:
+      pseudo = bishopAttacks(from, occ);
+      break;
+    case Role::Rook:
+      pseudo = rookAttacks(from, occ);
+      break;
+    case Role::Queen:
+      pseudo = queenAttacks(from, occ);
+      break;
+    case Role::King:
+      pseudo = kingAttacks(from);
+      break;
   }
   pseudo &= ~ours;
   if (ctx.king) {
@@ -194,8 +210,7 @@ Move Position::normalize(const Move& move) const {
 bool Position::isLegal(const Move& move) const {
   if (move.from < 0 || move.from > 63 || move.to < 0 || move.to > 63) return false;
   if (move.promotion == Role::Pawn || move.promotion == Role::King) return false;
-  const bool reachesLastRank =
-      has(byRole_[idx(Role::Pawn)], move.from) && has(kBackranks, move.to);
+  const bool reachesLastRank = has(byRole_[idx(Role::Pawn)], move.from) && has(kBackranks, move.to);
   if (move.promotion.has_value() != reachesLastRank) return false;
   const Bitboard d = dests(move.from, context());
   return has(d, move.to) || has(d, normalize(move).to);
@@ -297,8 +312,8 @@ bool Position::hasInsufficientMaterial(Color c) const {
       byRole_[idx(Role::Pawn)] | byRole_[idx(Role::Rook)] | byRole_[idx(Role::Queen)];
   if (mine & heavy) return false;
   if (mine & byRole_[idx(Role::Knight)]) {
-    const Bitboard theirs = byColor_[idx(opposite(c))] & ~byRole_[idx(Role::King)] &
-                            ~byRole_[idx(Role::Queen)];
+    const Bitboard theirs =
+        byColor_[idx(opposite(c))] & ~byRole_[idx(Role::King)] & ~byRole_[idx(Role::Queen)];
     return popcount(mine) <= 2 && theirs == 0;
   }
   if (mine & byRole_[idx(Role::Bishop)]) {
@@ -313,7 +328,9 @@ bool Position::isInsufficientMaterial() const {
   return hasInsufficientMaterial(Color::White) && hasInsufficientMaterial(Color::Black);
 }
 
-bool Position::isGameOver() const { return isInsufficientMaterial() || !hasDests(context()); }
+bool Position::isGameOver() const {
+  return isInsufficientMaterial() || !hasDests(context());
+}
 
 std::optional<Square> Position::legalEpSquare() const {
   if (!epSquare_) return std::nullopt;
@@ -356,6 +373,8 @@ std::uint64_t Position::perftCount(int depth) const {
   return nodes;
 }
 
-std::uint64_t Position::perft(int depth) const { return depth <= 0 ? 1 : perftCount(depth); }
+std::uint64_t Position::perft(int depth) const {
+  return depth <= 0 ? 1 : perftCount(depth);
+}
 
 }  // namespace pf::chess

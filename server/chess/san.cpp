@@ -6,11 +6,17 @@ namespace pf::chess {
 
 namespace {
 
-constexpr int idx(Role r) { return static_cast<int>(r); }
+constexpr int idx(Role r) {
+  return static_cast<int>(r);
+}
 
-char upper(char c) { return static_cast<char>(c - 'a' + 'A'); }
+char upper(char c) {
+  return static_cast<char>(c - 'a' + 'A');
+}
 
-bool isRoleLetter(char c) { return roleFromChar(c) && c != 'p' && c != 'P'; }
+bool isRoleLetter(char c) {
+  return roleFromChar(c) && c != 'p' && c != 'P';
+}
 
 }  // namespace
 
@@ -29,11 +35,21 @@ std::string Position::sanWithoutSuffix(const Move& move) const {
     san += upper(roleChar(role));
     Bitboard others = 0;
     switch (role) {
-      case Role::King: others = kingAttacks(move.to); break;
-      case Role::Queen: others = queenAttacks(move.to, occupied()); break;
-      case Role::Rook: others = rookAttacks(move.to, occupied()); break;
-      case Role::Bishop: others = bishopAttacks(move.to, occupied()); break;
-      default: others = knightAttacks(move.to); break;
+      case Role::King:
+        others = kingAttacks(move.to);
+        break;
+      case Role::Queen:
+        others = queenAttacks(move.to, occupied());
+        break;
+      case Role::Rook:
+        others = rookAttacks(move.to, occupied());
+        break;
+      case Role::Bishop:
+        others = bishopAttacks(move.to, occupied());
+        break;
+      default:
+        others = knightAttacks(move.to);
+        break;
     }
     others &= pieces(turn_, role) & ~bb(move.from);
     if (others) {
@@ -107,7 +123,8 @@ std::optional<Move> Position::parseSan(std::string_view text) const {
   Role role = Role::Pawn;
   std::optional<int> file, rank;
   std::size_t i = 0;
-  if (i < s.size() && isRoleLetter(s[i]) && s[i] >= 'A' && s[i] <= 'Z') role = *roleFromChar(s[i++]);
+  if (i < s.size() && isRoleLetter(s[i]) && s[i] >= 'A' && s[i] <= 'Z')
+    role = *roleFromChar(s[i++]);
   if (i < s.size() && s[i] >= 'a' && s[i] <= 'h') file = s[i++] - 'a';
   if (i < s.size() && s[i] >= '1' && s[i] <= '8') rank = s[i++] - '1';
   if (i < s.size() && (s[i] == '-' || s[i] == 'x')) ++i;

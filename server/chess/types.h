@@ -29,10 +29,18 @@ struct Move {
   bool operator==(const Move&) const = default;
 };
 
-constexpr Color opposite(Color c) { return c == Color::White ? Color::Black : Color::White; }
-constexpr int fileOf(Square sq) { return sq & 7; }
-constexpr int rankOf(Square sq) { return sq >> 3; }
-constexpr Square makeSquare(int file, int rank) { return rank * 8 + file; }
+constexpr Color opposite(Color c) {
+  return c == Color::White ? Color::Black : Color::White;
+}
+constexpr int fileOf(Square sq) {
+  return sq & 7;
+}
+constexpr int rankOf(Square sq) {
+  return sq >> 3;
+}
+constexpr Square makeSquare(int file, int rank) {
+  return rank * 8 + file;
+}
 
 // "white" / "black", as the records write colours.
 std::string_view colorName(Color c);
