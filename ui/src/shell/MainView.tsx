@@ -1,14 +1,96 @@
-import { KnightIcon } from './KnightIcon';
+import { useEffect, useMemo } from 'preact/hooks';
+import { BoardScreen } from './BoardScreen';
+import { AppController } from './controllers/app';
+import { isBoardMode, type Mode } from './controllers/navigation';
+import { GameLibraryScreen } from './GameLibraryScreen';
+import { Header } from './Header';
+import { HomeScreen } from './HomeScreen';
+import type { SavedGame } from './library';
+import { ProfileDialog } from './ProfileDialog';
+import { Card } from './ui/Card';
 
-export function MainView() {
+const LATER_TITLES: Partial<Record<Mode, string>> = {
+  chesscom_scanner: 'Diagnostic',
+  profile: 'Mon profil',
+  settings: 'Paramètres',
+};
+
+/** Screens whose content arrives later keep their place in the navigation. */
+function LaterScreen({ title }: { title: string }) {
+  return (
+    <div class="mx-auto w-full max-w-3xl px-4 py-6">
+      <Card>
+        <h1 class="text-xl font-bold text-zinc-100">{title}</h1>
+        <p class="mt-2 text-sm text-zinc-400">Cet écran arrive bientôt.</p>
+      </Card>
+    </div>
+  );
+}
+
+function Screen({ app }: { app: AppController }) {
+  const mode = app.mode.value;
+  if (isBoardMode(mode)) return <BoardScreen app={app} />;
+  const lib = app.library;
+  const analyze = (game: SavedGame) => app.openAnalysis(game.pgn, game);
+  switch (mode) {
+    case 'home':
+      return (
+        <HomeScreen
+          displayName={app.displayName.value}
+          settings={app.settings.value}
+          games={lib.games.value}
+          roomCode={app.room.typedCode.value}
+          onRoomCode={(code) => (app.room.typedCode.value = code)}
+          updateSettings={lib.updateSettings}
+          onStartBot={app.startBotGame}
+          onCreateRoom={app.createRoom}
+          onJoinRoom={app.joinRoom}
+          onImportPgn={(file) => void app.importPgnFile(file)}
+          onAnalyze={analyze}
+          onResume={app.resumeBotGame}
+          onShowAll={() => app.navigateTo('games')}
+        />
+      );
+    case 'games':
+      return (
+        <GameLibraryScreen
+          games={lib.games.value}
+          onAnalyze={analyze}
+          onResume={app.resumeBotGame}
+          onDelete={app.deleteSavedGame}
+        />
+      );
+    default:
+      return <LaterScreen title={LATER_TITLES[mode] ?? ''} />;
+  }
+}
+
+/** The one top-level view: owns every feature's state through the app controller. */
+export function MainView({ app: given }: { app?: AppController } = {}) {
+  const app = useMemo(() => given ?? new AppController(), [given]);
+  useEffect(() => {
+    app.start();
+    return () => app.dispose();
+  }, [app]);
+  const settings = app.settings.value;
+  const profile = app.shownProfile.value;
   return (
     <div class="min-h-screen bg-[#0c0d10] text-zinc-100">
-      <header class="sticky top-0 z-20 flex h-14 items-center gap-3 border-b border-white/10 bg-zinc-950/80 px-4 backdrop-blur">
-        <span class="flex h-9 w-9 items-center justify-center rounded-xl bg-amber-500 text-zinc-950">
-          <KnightIcon size={22} />
-        </span>
-        <span class="text-lg font-black tracking-tight">PawnForge</span>
-      </header>
+      <Header
+        mode={app.mode.value}
+        online={app.online.value}
+        muted={settings.muted}
+        avatar={settings.avatar}
+        avatarColor={settings.avatarColor}
+        onNavigate={app.navigateTo}
+        onToggleSound={app.toggleSound}
+      />
+      <main>
+        <Screen app={app} />
+      </main>
+      {profile && (
+        <ProfileDialog name={profile.name} profile={profile.profile} onClose={app.closeProfile} />
+      )}
     </div>
   );
 }

@@ -1,0 +1,157 @@
+// Shared pieces of the browser tests: the built page on a local static server, Debian's
+// Chromium driven by playwright-core, and tiny fake services on loopback.
+import { existsSync, readFileSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { extname, join, normalize, resolve, sep } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const HERE = fileURLToPath(new URL('.', import.meta.url));
+export const DIST = resolve(process.env.PF_UI_DIST ?? join(HERE, '..', 'dist'));
+export const CHROMIUM = process.env.PF_CHROMIUM ?? '/usr/bin/chromium';
+
+const CHROMIUM_FLAGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.ico': 'image/x-icon',
+  '.json': 'application/json',
+};
+
+function listen(server) {
+  return new Promise((ok, fail) => {
+    server.once('error', fail);
+    server.listen(0, '127.0.0.1', () => ok(`http://127.0.0.1:${server.address().port}`));
+  });
+}
+
+function closeServer(server) {
+  server.closeAllConnections?.();
+  return new Promise((ok) => server.close(() => ok()));
+}
+
+/** Serves the built interface; unknown paths get the page itself. */
+export async function serveDist(root = DIST) {
+  const index = join(root, 'index.html');
+  if (!existsSync(index)) {
+    throw new Error(`${index} is missing: build the interface first (cd ui && npm run build)`);
+  }
+  const server = createServer((req, res) => {
+    const path = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
+    let file = normalize(join(root, path));
+    if (!file.startsWith(root + sep) || !existsSync(file) || statSync(file).isDirectory())
+      file = index;
+    res.writeHead(200, {
+      'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream',
+      'Cache-Control': 'no-store',
+    });
+    res.end(readFileSync(file));
+  });
+  const url = await listen(server);
+  return { url, close: () => closeServer(server) };
+}
+
+/**
+ * A stand-in companion server answering the health path with `answer` ({status, body}).
+ * Speaks CORS like the real one, since the page lives on another port.
+ */
+export async function fakeHealthServer(answer = { status: 200, body: '{"ok":true}' }) {
+  const seen = [];
+  const server = createServer((req, res) => {
+    const cors = {
+      'Access-Control-Allow-Origin': '*',
+      'Access-Control-Allow-Headers': 'Content-Type, X-PF-Client, X-PF-Version',
+      'Access-Control-Allow-Methods': 'GET, POST, OPTIONS',
+    };
+    if (req.method === 'OPTIONS') {
+      res.writeHead(204, cors);
+      res.end();
+      return;
+    }
+    seen.push({ method: req.method, url: req.url, headers: req.headers });
+    if (req.url === '/api/health') {
+      res.writeHead(answer.status, { ...cors, 'Content-Type': 'application/json' });
+      res.end(answer.body);
+    } else {
+      res.writeHead(404, cors);
+      res.end('{"error":"not found"}');
+    }
+  });
+  const url = await listen(server);
+  return { url, seen, close: () => closeServer(server) };
+}
+
+/** An address where nothing listens (a port just released). */
+export async function deadAddress() {
+  const server = createServer();
+  const url = await listen(server);
+  await closeServer(server);
+  return url;
+}
+
+/**
+ * Debian's Chromium. Playwright gives each launch its own fresh profile folder
+ * (--user-data-dir) and each context of it separate storage.
+ */
+export async function launchBrowser() {
+  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_FLAGS });
+}
+
+/** A context with the page's language and a desktop-sized window. */
+export function newContext(browser) {
+  return browser.newContext({ viewport: { width: 1280, height: 900 }, locale: 'fr-FR' });
+}
+
+/** Stores settings in web-mode local storage before the page's own scripts run. */
+export async function withSettings(context, settings) {
+  await context.addInitScript((text) => {
+    if (!sessionStorage.getItem('pf-e2e-seeded')) {
+      localStorage.setItem('pawnforge_settings_v1', text);
+      sessionStorage.setItem('pf-e2e-seeded', '1');
+    }
+  }, JSON.stringify(settings));
+}
+
+/** Centre of a square of the board, in page pixels (orientation white unless told). */
+export async function squareCenter(page, square, orientation = 'white') {
+  const box = await page.locator('cg-board').boundingBox();
+  if (!box) throw new Error('no board on the page');
+  const file = square.charCodeAt(0) - 97;
+  const rank = Number(square[1]) - 1;
+  const col = orientation === 'white' ? file : 7 - file;
+  const row = orientation === 'white' ? 7 - rank : rank;
+  const size = box.width / 8;
+  return { x: box.x + (col + 0.5) * size, y: box.y + (row + 0.5) * size };
+}
+
+/** Drags a piece from one square to another with the mouse. */
+export async function dragMove(page, from, to, orientation = 'white') {
+  const a = await squareCenter(page, from, orientation);
+  const b = await squareCenter(page, to, orientation);
+  await page.mouse.move(a.x, a.y);
+  await page.mouse.down();
+  await page.mouse.move((a.x + b.x) / 2, (a.y + b.y) / 2, { steps: 4 });
+  await page.mouse.move(b.x, b.y, { steps: 4 });
+  await page.mouse.up();
+}
+
+/** Click on the origin, then click on the destination. */
+export async function clickMove(page, from, to, orientation = 'white') {
+  const a = await squareCenter(page, from, orientation);
+  const b = await squareCenter(page, to, orientation);
+  await page.mouse.click(a.x, a.y);
+  await page.mouse.click(b.x, b.y);
+}

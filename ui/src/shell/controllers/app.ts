@@ -1,0 +1,387 @@
+import { computed, effect, signal, type ReadonlySignal } from '@preact/signals';
+import { playstyleById } from '../../bot/playstyles';
+import { requestAnalysis } from '../../chess/analysis';
+import type { PositionAnalysis } from '../../chess/engine';
+import { lookupOpening } from '../../chess/openings';
+import { requestReview, type GameReview } from '../../chess/review';
+import type { MoveNode, MoveTree } from '../../chess/tree';
+import { HealthPoller, type HealthCheck } from '../../server/health';
+import { analysisShapes, NO_SHAPES } from '../analysisShapes';
+import type { BoardShape } from '../board/shapes';
+import { boardInputFor, type BoardInput } from '../boardInputs';
+import { findEvalValue, NEUTRAL_EVAL, sameEval, type EvalTriple } from '../evalValue';
+import type { SavedGame } from '../library';
+import { countCapturedMaterial } from '../material';
+import { moveSoundFlags, playMoveSound, type MoveSoundFlags } from '../moveSound';
+import { playerBarInfo, type PlayerBarInfo } from '../playerBarInfo';
+import { displayName } from '../settings';
+import { soundPlayer } from '../sound';
+import { buildPublicProfile, type PublicProfile } from '../stats';
+import { AnalysisController } from './analysis';
+import { BotGameController } from './botGame';
+import { CoachController } from './coach';
+import { createLibraryController, type LibraryController } from './libraryController';
+import { liveAnalysisDepth, watchLiveAnalysis, type AnalysisRequest } from './liveAnalysis';
+import {
+  browserAddress,
+  isBoardMode,
+  NavigationController,
+  roomCodeFromQuery,
+  type Mode,
+  type PageAddress,
+  type Side,
+} from './navigation';
+import { RoomController } from './room';
+
+export interface AppOptions {
+  library?: LibraryController;
+  address?: PageAddress;
+  requestAnalysis?: AnalysisRequest;
+  requestReview?: (base: string, pgn: string) => Promise<GameReview>;
+  healthCheck?: HealthCheck;
+  healthIntervalMs?: number;
+  playSound?: (flags: MoveSoundFlags) => void;
+  /** Keeps the sound player's muted/volume equal to the settings. */
+  applySoundSettings?: (muted: boolean, volume: number) => void;
+  now?: () => number;
+  random?: () => number;
+}
+
+/** A profile opened from a player bar. */
+export interface ShownProfile {
+  name: string;
+  profile: PublicProfile;
+}
+
+/**
+ * Everything the main view owns: one controller per feature, the values derived from them
+ * for the screens, and the operations the screens call. Views only read and call.
+ */
+export class AppController {
+  readonly library: LibraryController;
+  readonly coach = new CoachController();
+  readonly analysis: AnalysisController;
+  readonly bot: BotGameController;
+  readonly room = new RoomController();
+  readonly nav: NavigationController;
+  readonly online = signal(false);
+  readonly shownProfile = signal<ShownProfile | null>(null);
+
+  readonly settings: LibraryController['settings'];
+  readonly displayName: ReadonlySignal<string>;
+  readonly mode: ReadonlySignal<Mode>;
+  readonly orientation: ReadonlySignal<Side>;
+
+  /** The tree the board screens show for the current mode, and its current node. */
+  readonly shownTree: ReadonlySignal<MoveTree>;
+  readonly shownNode: ReadonlySignal<MoveNode>;
+  readonly status: ReadonlySignal<ReturnType<MoveTree['getStatus']>>;
+  readonly dests: ReadonlySignal<Map<string, string[]>>;
+  readonly sanPath: ReadonlySignal<string[]>;
+  readonly openingName: ReadonlySignal<string | null>;
+  readonly boardInput: ReadonlySignal<BoardInput>;
+  readonly gameOver: ReadonlySignal<boolean>;
+  readonly evalBarShown: ReadonlySignal<boolean>;
+  readonly shownEval: ReadonlySignal<EvalTriple>;
+  readonly material: ReadonlySignal<ReturnType<typeof countCapturedMaterial>>;
+  readonly bars: ReadonlySignal<Record<Side, PlayerBarInfo>>;
+  readonly shapes: ReadonlySignal<readonly BoardShape[]>;
+
+  private readonly playSound: (flags: MoveSoundFlags) => void;
+  private readonly stops: (() => void)[] = [];
+  private readonly poller: HealthPoller;
+  private readonly request: AnalysisRequest;
+  private started = false;
+
+  constructor(private readonly opts: AppOptions = {}) {
+    const lib = (this.library = opts.library ?? createLibraryController());
+    this.settings = lib.settings;
+    const now = opts.now ?? Date.now;
+    this.analysis = new AnalysisController({
+      serverUrl: () => lib.serverBase.value,
+      requestReview: opts.requestReview ?? requestReview,
+      library: () => lib.games.value,
+      saveGames: (records) => lib.upsertGames(records),
+      now,
+    });
+    this.bot = new BotGameController(now, opts.random);
+    this.nav = new NavigationController(opts.address ?? browserAddress(), (target) => {
+      if (target === 'analysis' && this.analysis.review.value === null) {
+        this.coach.resetConversation();
+      }
+    });
+    this.mode = this.nav.mode;
+    this.orientation = this.nav.orientation;
+    this.playSound = opts.playSound ?? ((flags) => playMoveSound(flags));
+    this.request =
+      opts.requestAnalysis ??
+      ((base, fen, sans, depth, multipv, signal) =>
+        requestAnalysis(base, fen, sans, depth, multipv, signal));
+    this.poller = new HealthPoller(
+      (online) => (this.online.value = online),
+      opts.healthCheck,
+      opts.healthIntervalMs,
+    );
+
+    this.displayName = computed(() => displayName(this.settings.value));
+
+    const { analysis, bot, room } = this;
+    this.shownTree = computed(() => {
+      switch (this.mode.value) {
+        case 'multiplayer_match':
+          return room.tree.value;
+        case 'bot_match':
+          return bot.tree.value;
+        default:
+          return analysis.tree.value;
+      }
+    });
+    this.shownNode = computed(() => {
+      // Trees change in place; their version counters say when to look again.
+      void analysis.version.value;
+      void bot.version.value;
+      return this.shownTree.value.current;
+    });
+    this.status = computed(() => {
+      void this.shownNode.value;
+      return this.shownTree.value.getStatus();
+    });
+    this.dests = computed(() => {
+      void this.shownNode.value;
+      return this.shownTree.value.getLegalDests();
+    });
+    this.sanPath = computed(() => {
+      void this.shownNode.value;
+      return this.shownTree.value.getPathToCurrent().map((n) => n.san ?? '');
+    });
+    this.openingName = computed(() => lookupOpening(this.sanPath.value)?.name ?? null);
+
+    const preview = computed(() => {
+      const entry = analysis.matchedEntry.value;
+      return this.mode.value === 'analysis' && analysis.previewing.value && entry
+        ? { fenBefore: entry.fenBefore, mover: entry.mover }
+        : null;
+    });
+
+    this.boardInput = computed(() => {
+      const mode = this.mode.value;
+      const node = this.shownNode.value;
+      const status = this.status.value;
+      const match = bot.match.value;
+      const roomState = room.state.value;
+      return boardInputFor({
+        mode: isBoardMode(mode) ? mode : 'analysis',
+        node: { fen: node.fen, uci: node.uci },
+        turn: status.turn,
+        isCheck: status.isCheck,
+        preview: preview.value,
+        bot: match ? { humanColor: match.humanColor, finished: bot.finished.value } : null,
+        room: roomState ? { status: roomState.status, yourColor: roomState.yourColor } : null,
+      });
+    });
+
+    this.gameOver = computed(() => {
+      if (this.status.value.isGameOver) return true;
+      if (this.mode.value === 'bot_match') return bot.finished.value;
+      if (this.mode.value === 'multiplayer_match') return room.state.value?.status !== 'active';
+      return false;
+    });
+
+    this.evalBarShown = computed(() => {
+      const mode = this.mode.value;
+      return mode === 'analysis' || (mode === 'bot_match' && this.settings.value.showEvalInMatch);
+    });
+
+    const found = computed(() => {
+      const status = this.status.value;
+      return findEvalValue({
+        isCheckmate: status.isCheckmate,
+        isGameOver: status.isGameOver,
+        turn: status.turn,
+        reviewEntry: this.mode.value === 'analysis' ? analysis.matchedEntry.value : null,
+        live: analysis.live.value,
+        shownFen: this.shownNode.value.fen,
+      });
+    });
+    this.shownEval = computed(() => found.value ?? analysis.remembered.value);
+    this.stops.push(
+      effect(() => {
+        const value = found.value;
+        if (value && !sameEval(value, analysis.remembered.peek()))
+          analysis.remembered.value = value;
+      }),
+    );
+
+    // Bot hints draw their own shapes once the match flow lands; online games draw none.
+    this.shapes = computed(() => {
+      if (this.mode.value !== 'analysis') return NO_SHAPES;
+      const node = this.shownNode.value;
+      return analysisShapes({
+        previewEntry: preview.value ? analysis.matchedEntry.value : null,
+        hasReview: analysis.review.value !== null,
+        showEngineArrows: this.settings.value.showEngineArrows,
+        live: analysis.live.value,
+        fen: node.fen,
+        ply: node.ply,
+      });
+    });
+
+    this.material = computed(() => countCapturedMaterial(this.boardInput.value.fen));
+
+    this.bars = computed(() => {
+      const mode = this.mode.value;
+      const s = this.settings.value;
+      const ctx = {
+        mode: isBoardMode(mode) ? mode : 'analysis',
+        displayName: this.displayName.value,
+        avatar: s.avatar,
+        avatarColor: s.avatarColor,
+        bot: bot.match.value,
+        playstyleLabel: (id: string) => playstyleById(id)?.label ?? id,
+        room: room.state.value,
+        review: analysis.review.value,
+      } as const;
+      return { white: playerBarInfo(ctx, 'white'), black: playerBarInfo(ctx, 'black') };
+    });
+
+    // Previewing ends whenever the shown position or the mode changes.
+    const previewKey = computed(() => `${this.mode.value}|${analysis.current.value.fen}`);
+    this.stops.push(
+      effect(() => {
+        void previewKey.value;
+        analysis.previewing.value = false;
+      }),
+    );
+
+    const applySound =
+      opts.applySoundSettings ??
+      ((muted: boolean, volume: number) => {
+        soundPlayer.muted = muted;
+        soundPlayer.volume = volume;
+      });
+    this.stops.push(
+      effect(() => applySound(this.settings.value.muted, this.settings.value.volume)),
+    );
+  }
+
+  /** First render: health poll, live analysis, and the room of a shared link. */
+  start(): void {
+    if (this.started) return;
+    this.started = true;
+    const lib = this.library;
+    this.stops.push(effect(() => this.poller.setBase(lib.serverBase.value)));
+    this.stops.push(() => this.poller.stop());
+
+    const depth = computed(() =>
+      liveAnalysisDepth(this.mode.value, {
+        exists: this.bot.match.value !== null,
+        finished: this.bot.finished.value,
+        humanToMove: this.bot.humanToMove.value,
+      }),
+    );
+    this.stops.push(
+      watchLiveAnalysis({
+        fen: computed(() => this.shownNode.value.fen),
+        mode: this.mode,
+        base: lib.serverBase,
+        depth,
+        sanPath: () => this.sanPath.peek(),
+        request: this.request,
+        onChange: () => this.bot.clearHint(),
+        onResult: (result) => this.acceptAnalysis(result),
+      }),
+    );
+
+    const code = roomCodeFromQuery((this.opts.address ?? browserAddress()).search);
+    if (code) this.room.joinRoom(code);
+  }
+
+  dispose(): void {
+    for (const stop of this.stops.splice(0)) stop();
+    this.library.dispose();
+  }
+
+  /** A late result never replaces the analysis of the position now shown. */
+  private acceptAnalysis(result: PositionAnalysis): void {
+    const shown = this.shownNode.peek().fen;
+    const live = this.analysis.live.peek();
+    if (result.fen === shown || !live || live.fen !== shown) this.analysis.live.value = result;
+  }
+
+  navigateTo = (mode: Mode): void => this.nav.navigateTo(mode);
+  flip = (): void => this.nav.flip();
+
+  toggleSound = (): void => {
+    this.library.updateSettings({ muted: !this.settings.peek().muted });
+  };
+
+  /** A move made on the board goes to the room, the bot game or the analysis tree. */
+  boardMove = (uci: string): void => {
+    const mode = this.mode.peek();
+    if (mode === 'multiplayer_match') {
+      this.room.sendMove(uci);
+      return;
+    }
+    const node = mode === 'bot_match' ? this.bot.playHumanMove(uci) : this.analysis.playUci(uci);
+    if (node) this.playSound(moveSoundFlags(node, this.shownTree.peek().getStatus().isCheckmate));
+  };
+
+  openAnalysis = (pgn: string, saved?: SavedGame): void => {
+    this.nav.orientation.value = saved?.playerColor ?? 'white';
+    this.coach.resetConversation();
+    this.analysis.load(pgn, saved);
+    this.nav.navigateTo('analysis');
+  };
+
+  importPgnFile = async (file: { text(): Promise<string> }): Promise<void> => {
+    const { pgn, record } = await this.analysis.readPgnFile(file);
+    this.openAnalysis(pgn, record);
+  };
+
+  startBotGame = (color: Side | 'random', startFen?: string): void => {
+    const s = this.settings.peek();
+    const match = this.bot.start(
+      { color, elo: s.botElo, playstyle: s.botPlaystyle, timeIdx: s.botTimeIdx },
+      startFen,
+    );
+    this.enterBotGame(match.humanColor);
+  };
+
+  resumeBotGame = (game: SavedGame): void => {
+    const held = this.bot.match.peek();
+    if (held && held.id === game.id && this.bot.resultText.peek() === null) {
+      this.nav.orientation.value = held.humanColor;
+      this.nav.navigateTo('bot_match');
+      return;
+    }
+    const match = this.bot.resume(game);
+    if (match) this.enterBotGame(match.humanColor);
+  };
+
+  private enterBotGame(humanColor: Side): void {
+    this.nav.orientation.value = humanColor;
+    this.analysis.remembered.value = NEUTRAL_EVAL;
+    this.coach.resetConversation();
+    this.nav.navigateTo('bot_match');
+  }
+
+  deleteSavedGame = (id: string): void => this.library.deleteGame(id);
+
+  createRoom = (): void => this.room.createRoom();
+  joinRoom = (code: string): void => this.room.joinRoom(code);
+
+  /** Opens the profile behind a player bar. */
+  showProfile = (side: Side): void => {
+    const info = this.bars.peek()[side];
+    if (!info.profile) return;
+    const profile =
+      info.profile.kind === 'own'
+        ? buildPublicProfile(this.settings.peek(), this.library.games.peek())
+        : info.profile.profile;
+    this.shownProfile.value = { name: info.name, profile };
+  };
+
+  closeProfile = (): void => {
+    this.shownProfile.value = null;
+  };
+}
