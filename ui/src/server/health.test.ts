@@ -54,8 +54,10 @@ describe('HealthPoller', () => {
     answer = { body: '{"status":"ok"}' };
     await expect.poll(() => states.at(-1)).toBe(true);
     poller.stop();
-    const seen = server.seen.length;
+    // A request already on its way may still land; after that, no new ones.
     await new Promise((r) => setTimeout(r, 100));
+    const seen = server.seen.length;
+    await new Promise((r) => setTimeout(r, 150));
     expect(server.seen.length).toBe(seen);
   });
 
