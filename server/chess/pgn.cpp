@@ -55,6 +55,11 @@ char at(std::string_view s, std::size_t i) {
 
 // [NBKRQ]?[a-h]?[1-8]?[-x]?[a-h][1-8](?:=?[nbrqkNBRQK])? with the regex's preference order.
 std::size_t matchSanBody(std::string_view s, std::size_t pos) {
+  // The target square comes within the first five characters, or there is no match.
+  bool square = false;
+  for (std::size_t i = pos; i < pos + 5 && !square; ++i)
+    square = isFile(at(s, i)) && isRank(at(s, i + 1));
+  if (!square) return 0;
   for (int mask = 0; mask < 16; ++mask) {  // bit set = optional part skipped; 0 tried first
     std::size_t i = pos;
     const auto opt = [&](int bit, auto pred) {
@@ -104,6 +109,8 @@ std::size_t matchCastleBody(std::string_view s, std::size_t pos) {
 
 // Length of the movetext token starting at pos, or 0.
 std::size_t matchToken(std::string_view s, std::size_t pos) {
+  static constexpr std::string_view kFirst = "NBKRQabcdefgh12345678-xpnbrqkPO0o@Z{;$?!()*";
+  if (kFirst.find(s[pos]) == std::string_view::npos) return 0;
   std::size_t n = matchSanBody(s, pos);
   if (!n) n = matchDropBody(s, pos);
   if (!n) n = matchCastleBody(s, pos);
