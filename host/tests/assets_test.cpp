@@ -40,7 +40,8 @@ TEST(AssetsTest, LookupAndDecoding) {
   // A damaged copy is refused rather than served short or garbled.
   auto damaged = packedScript;
   damaged.resize(damaged.size() / 2);
-  EXPECT_EQ(decompressAsset({"/x.js", damaged.data(), damaged.size(), script.size()}), std::nullopt);
+  EXPECT_EQ(decompressAsset({"/x.js", damaged.data(), damaged.size(), script.size()}),
+            std::nullopt);
   EXPECT_EQ(decompressAsset({"/x.js", packedScript.data(), packedScript.size(), script.size() + 1}),
             std::nullopt);
 }

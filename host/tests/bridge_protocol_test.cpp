@@ -41,7 +41,8 @@ TEST(BridgeProtocolTest, MessagesAreAcceptedOnlyWithTheToken) {
 TEST(BridgeProtocolTest, RepliesCarryTheValueOrTheErrorText) {
   EXPECT_EQ(json::parse(replyText(Result<json>(json::array({"bestmove e2e4"})))),
             json({{"ok", true}, {"value", {"bestmove e2e4"}}}));
-  EXPECT_EQ(json::parse(replyText(Result<json>(nullptr))), json({{"ok", true}, {"value", nullptr}}));
+  EXPECT_EQ(json::parse(replyText(Result<json>(nullptr))),
+            json({{"ok", true}, {"value", nullptr}}));
   EXPECT_EQ(json::parse(replyText(fail("Clé de stockage invalide"))),
             json({{"ok", false}, {"error", "Clé de stockage invalide"}}));
   EXPECT_NE(makeBridgeToken(), makeBridgeToken());

@@ -36,29 +36,39 @@ TEST_F(CommandsTest, BridgeRefusesBadCallsBeforeAnyBodyRuns) {
   const std::vector<Case> cases = {
       {"store_delete", json::object(), "Commande inconnue : store_delete"},
       {"", json::object(), "Commande inconnue : "},
-      {"store_read", json::array(), "Arguments invalides pour store_read : un objet JSON est attendu"},
+      {"store_read", json::array(),
+       "Arguments invalides pour store_read : un objet JSON est attendu"},
       {"store_read", json::object(), "Argument manquant pour store_read : key"},
       {"store_read", {{"key", 7}}, "Argument invalide pour store_read : key" + text},
       {"store_read", {{"key", nullptr}}, "Argument invalide pour store_read : key" + text},
       {"store_write", {{"key", "a"}}, "Argument manquant pour store_write : contents"},
-      {"store_write", {{"key", "a"}, {"contents", json::object()}},
+      {"store_write",
+       {{"key", "a"}, {"contents", json::object()}},
        "Argument invalide pour store_write : contents" + text},
       {"export_backup", json::object(), "Argument manquant pour export_backup : contents"},
-      {"engine_analyze", {{"fen", kStart}, {"depth", 12.5}, {"multipv", 3}},
+      {"engine_analyze",
+       {{"fen", kStart}, {"depth", 12.5}, {"multipv", 3}},
        "Argument invalide pour engine_analyze : depth" + u32},
-      {"engine_analyze", {{"fen", kStart}, {"depth", -1}, {"multipv", 3}},
+      {"engine_analyze",
+       {{"fen", kStart}, {"depth", -1}, {"multipv", 3}},
        "Argument invalide pour engine_analyze : depth" + u32},
-      {"engine_analyze", {{"fen", kStart}, {"depth", "x"}, {"multipv", 3}},
+      {"engine_analyze",
+       {{"fen", kStart}, {"depth", "x"}, {"multipv", 3}},
        "Argument invalide pour engine_analyze : depth" + u32},
-      {"engine_analyze", {{"fen", kStart}, {"depth", 4294967296u}, {"multipv", 3}},
+      {"engine_analyze",
+       {{"fen", kStart}, {"depth", 4294967296u}, {"multipv", 3}},
        "Argument invalide pour engine_analyze : depth" + u32},
-      {"engine_analyze", {{"fen", kStart}, {"depth", 13}, {"multipv", 1.0}},
+      {"engine_analyze",
+       {{"fen", kStart}, {"depth", 13}, {"multipv", 1.0}},
        "Argument invalide pour engine_analyze : multipv" + u32},
-      {"engine_analyze", {{"fen", kStart}, {"depth", 13}, {"multipv", true}},
+      {"engine_analyze",
+       {{"fen", kStart}, {"depth", 13}, {"multipv", true}},
        "Argument invalide pour engine_analyze : multipv" + u32},
-      {"engine_analyze", {{"fen", kStart}, {"depth", 13}},
+      {"engine_analyze",
+       {{"fen", kStart}, {"depth", 13}},
        "Argument manquant pour engine_analyze : multipv"},
-      {"engine_analyze", {{"fen", 1}, {"depth", 13}, {"multipv", 3}},
+      {"engine_analyze",
+       {{"fen", 1}, {"depth", 13}, {"multipv", 3}},
        "Argument invalide pour engine_analyze : fen" + text},
   };
   for (const auto& c : cases) {
@@ -74,7 +84,8 @@ TEST_F(CommandsTest, BridgeRefusesBadCallsBeforeAnyBodyRuns) {
 
 TEST_F(CommandsTest, LargestWholeNumbersAreAcceptedAndClamped) {
   auto result = commands.run(
-      "engine_analyze", json::parse(R"({"fen":")" + kStart + R"(","depth":4294967295,"multipv":4294967295})"));
+      "engine_analyze",
+      json::parse(R"({"fen":")" + kStart + R"(","depth":4294967295,"multipv":4294967295})"));
   ASSERT_TRUE(result.ok()) << result.error();
   ASSERT_TRUE(result.value().is_array());
   EXPECT_EQ(result.value().back(), "bestmove e2e4 ponder e7e5");
@@ -85,17 +96,19 @@ TEST_F(CommandsTest, LargestWholeNumbersAreAcceptedAndClamped) {
 
 TEST_F(CommandsTest, CommandsAnswerWithTheirJsonResults) {
   EXPECT_EQ(commands.run("store_read", {{"key", "pawnforge_client_v1"}}).value(), json(nullptr));
-  EXPECT_EQ(commands.run("store_write", {{"key", "pawnforge_client_v1"}, {"contents", "{\"id\":1}"}})
-                .value(),
-            json(nullptr));
-  EXPECT_EQ(commands.run("store_read", {{"key", "pawnforge_client_v1"}}).value(), json("{\"id\":1}"));
+  EXPECT_EQ(
+      commands.run("store_write", {{"key", "pawnforge_client_v1"}, {"contents", "{\"id\":1}"}})
+          .value(),
+      json(nullptr));
+  EXPECT_EQ(commands.run("store_read", {{"key", "pawnforge_client_v1"}}).value(),
+            json("{\"id\":1}"));
   EXPECT_EQ(commands.run("store_read", {{"key", "Bad"}}).error(), "Clé de stockage invalide");
   EXPECT_EQ(commands.run("engine_stop", json::object()).value(), json(nullptr));
 
   auto path = commands.run("export_backup", {{"contents", "{\"app\":\"pawnforge\"}"}});
   ASSERT_TRUE(path.ok()) << path.error();
-  const fs::path expected =
-      tmp.path() / "Documents" / "PawnForge" / "Sauvegardes" / "pawnforge-sauvegarde-1700000000.json";
+  const fs::path expected = tmp.path() / "Documents" / "PawnForge" / "Sauvegardes" /
+                            "pawnforge-sauvegarde-1700000000.json";
   EXPECT_EQ(path.value(), json(expected.string()));
   EXPECT_EQ(test::readFile(expected), "{\"app\":\"pawnforge\"}");
 }
@@ -106,10 +119,13 @@ TEST_F(CommandsTest, StoreReadIsAnsweredWhileASearchHoldsTheEngine) {
   WorkerPool pool;
   std::promise<Result<json>> search, read;
   pool.submit([&] {
-    search.set_value(commands.run("engine_analyze", {{"fen", kStart}, {"depth", 13}, {"multipv", 3}}));
+    search.set_value(
+        commands.run("engine_analyze", {{"fen", kStart}, {"depth", 13}, {"multipv", 3}}));
   });
   fake.waitForReceived("go depth 13 movetime 8000");
-  pool.submit([&] { read.set_value(commands.run("store_read", {{"key", "pawnforge_settings_v1"}})); });
+  pool.submit([&] {
+    read.set_value(commands.run("store_read", {{"key", "pawnforge_settings_v1"}}));
+  });
   // Answered while the engine still holds "go".
   EXPECT_EQ(read.get_future().get().value(), json("{}"));
   fake.release();

@@ -27,7 +27,8 @@ TEST(PathsTest, StoreFolderFollowsXdgDataHome) {
   const std::vector<Case> cases = {
       {{{"HOME", "/home/zoe"}, {"XDG_DATA_HOME", "/data/zoe"}}, "/data/zoe/com.pawnforge.desktop"},
       {{{"HOME", "/home/zoe"}}, "/home/zoe/.local/share/com.pawnforge.desktop"},
-      {{{"HOME", "/home/zoe"}, {"XDG_DATA_HOME", ""}}, "/home/zoe/.local/share/com.pawnforge.desktop"},
+      {{{"HOME", "/home/zoe"}, {"XDG_DATA_HOME", ""}},
+       "/home/zoe/.local/share/com.pawnforge.desktop"},
       // A relative XDG_DATA_HOME is invalid and ignored.
       {{{"HOME", "/home/zoe"}, {"XDG_DATA_HOME", "rel/data"}},
        "/home/zoe/.local/share/com.pawnforge.desktop"},

@@ -47,13 +47,17 @@ FakeEngine::FakeEngine(const std::string& mode) {
   setMode(mode);
 }
 
-void FakeEngine::setMode(const std::string& mode) { writeFile(dir_.path() / "mode", mode); }
+void FakeEngine::setMode(const std::string& mode) {
+  writeFile(dir_.path() / "mode", mode);
+}
 
 std::vector<std::string> FakeEngine::received() const {
   return readLines(dir_.path() / "received.log");
 }
 
-std::size_t FakeEngine::starts() const { return readLines(dir_.path() / "starts.log").size(); }
+std::size_t FakeEngine::starts() const {
+  return readLines(dir_.path() / "starts.log").size();
+}
 
 void FakeEngine::waitForReceived(const std::string& line) const {
   // No deadline of its own: ctest's timeout ends a test that never gets there.
@@ -64,6 +68,8 @@ void FakeEngine::waitForReceived(const std::string& line) const {
   }
 }
 
-void FakeEngine::release() const { writeFile(dir_.path() / "release", ""); }
+void FakeEngine::release() const {
+  writeFile(dir_.path() / "release", "");
+}
 
 }  // namespace pawnforge::test

@@ -30,9 +30,9 @@ class FakeEngine {
   std::filesystem::path enginePath() const { return dir_.path() / "stockfish"; }
   void setMode(const std::string& mode);
   std::vector<std::string> received() const;  // every line the engine was sent
-  std::size_t starts() const;                  // how many processes were started
+  std::size_t starts() const;                 // how many processes were started
   void waitForReceived(const std::string& line) const;
-  void release() const;                        // lets a "gate" search finish
+  void release() const;  // lets a "gate" search finish
 
  private:
   TempDir dir_;

@@ -29,7 +29,8 @@ const std::array<CommandSpec, 5> kCommands{{
     {"store_read", {{"key", ArgKind::Text}}},
     {"store_write", {{"key", ArgKind::Text}, {"contents", ArgKind::Text}}},
     {"export_backup", {{"contents", ArgKind::Text}}},
-    {"engine_analyze", {{"fen", ArgKind::Text}, {"depth", ArgKind::U32}, {"multipv", ArgKind::U32}}},
+    {"engine_analyze",
+     {{"fen", ArgKind::Text}, {"depth", ArgKind::U32}, {"multipv", ArgKind::U32}}},
     {"engine_stop", {}},
 }};
 
@@ -45,9 +46,8 @@ bool isU32(const json& value) {
 }
 
 Failure badArg(std::string_view command, std::string_view arg, ArgKind kind) {
-  const std::string expected = kind == ArgKind::Text
-                                   ? "doit être une chaîne de caractères"
-                                   : "doit être un entier de 0 à 4294967295";
+  const std::string expected = kind == ArgKind::Text ? "doit être une chaîne de caractères"
+                                                     : "doit être un entier de 0 à 4294967295";
   return fail("Argument invalide pour " + std::string(command) + " : " + std::string(arg) + " " +
               expected);
 }

@@ -40,7 +40,8 @@ class EngineSession {
   pid_t pid() const { return pid_; }
 
  private:
-  EngineSession(pid_t pid, int input, int output) : pid_(pid), input_(input), reader_(output), output_(output) {}
+  EngineSession(pid_t pid, int input, int output)
+      : pid_(pid), input_(input), reader_(output), output_(output) {}
 
   Result<Done> sendLine(std::string_view text);
   Result<std::vector<std::string>> readUntil(std::string_view prefix);

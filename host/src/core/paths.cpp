@@ -32,7 +32,8 @@ std::optional<fs::path> absoluteVar(const EnvLookup& env, const char* name) {
 
 // Undoes the shell quoting that xdg-user-dirs writes: surrounding quotes and backslash escapes.
 std::string unquote(std::string_view raw) {
-  if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') raw = raw.substr(1, raw.size() - 2);
+  if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"')
+    raw = raw.substr(1, raw.size() - 2);
   std::string out;
   for (std::size_t i = 0; i < raw.size(); ++i) {
     if (raw[i] == '\\' && i + 1 < raw.size()) ++i;

@@ -13,10 +13,14 @@ struct Failure {
   std::string text;
 };
 
-inline Failure fail(std::string text) { return Failure{std::move(text)}; }
+inline Failure fail(std::string text) {
+  return Failure{std::move(text)};
+}
 
 // The operating system's own wording for an errno value.
-inline Failure systemFailure(int err) { return Failure{std::system_category().message(err)}; }
+inline Failure systemFailure(int err) {
+  return Failure{std::system_category().message(err)};
+}
 
 struct Done {};
 

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bridge_protocol.h"
@@ -48,8 +49,8 @@ void handleInvoke(HostContext& host, InvokeMessage call, WebKitScriptMessageRepl
     sendNow(reply, context, replyText(checked.failure()));
     return;
   }
-  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
-                                   JSC_CONTEXT(g_object_ref(context)), {}};
+  auto* pending = new PendingReply{
+      webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context)), {}};
   host.pool->submit([&host, call = std::move(call), pending] {
     pending->text = replyText(runGuarded(*host.commands, call));
     g_main_context_invoke(nullptr, deliverOnWindowThread, pending);
@@ -96,20 +97,45 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
   return TRUE;
 }
 
+struct ChannelPost {
+  HostContext* host;
+  std::string channel;
+  std::optional<nlohmann::json> message;  // none: the final marker
+};
+
+gboolean postOnWindowThread(gpointer data) {
+  std::unique_ptr<ChannelPost> post(static_cast<ChannelPost*>(data));
+  if (post->message)
+    post->host->hub.push(post->channel, std::move(*post->message));
+  else
+    post->host->hub.finish(post->channel);
+  return G_SOURCE_REMOVE;
+}
+
 }  // namespace
+
+void sendOnChannel(HostContext& host, std::string channel, nlohmann::json message) {
+  g_main_context_invoke(nullptr, postOnWindowThread,
+                        new ChannelPost{&host, std::move(channel), std::move(message)});
+}
+
+void endChannel(HostContext& host, std::string channel) {
+  g_main_context_invoke(nullptr, postOnWindowThread,
+                        new ChannelPost{&host, std::move(channel), std::nullopt});
+}
 
 void installBridge(HostContext& host, WebKitUserContentManager* content) {
   host.token = makeBridgeToken();
   const std::string source = bridgeScript(host.token);
   const std::string pattern = host.appOrigin + "/*";
   const char* allow[] = {pattern.c_str(), nullptr};
-  WebKitUserScript* script = webkit_user_script_new(
-      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
-  g_signal_connect(content, "script-message-with-reply-received::pawnforge",
-                   G_CALLBACK(onMessage), &host);
+  g_signal_connect(content, "script-message-with-reply-received::pawnforge", G_CALLBACK(onMessage),
+                   &host);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "pawnforge",
                                                                          nullptr);
 }

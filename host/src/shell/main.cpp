@@ -24,10 +24,11 @@ int main(int argc, char** argv) {
 
   // Shared state lives as long as the process; it is never torn down (see the end of main).
   auto exeDir = executableDir();
-  auto* engine = new EngineState(exeDir ? exeDir.value() / "stockfish" : std::filesystem::path("stockfish"));
+  auto* engine =
+      new EngineState(exeDir ? exeDir.value() / "stockfish" : std::filesystem::path("stockfish"));
   auto* store = new Store([] { return storeFolder(processEnv()); });
-  auto* backup = new BackupWriter([] { return documentsDir(processEnv()); },
-                                  BackupWriter::systemClock());
+  auto* backup =
+      new BackupWriter([] { return documentsDir(processEnv()); }, BackupWriter::systemClock());
   auto* host = new HostContext;
   host->commands = new Commands(*store, *engine, *backup);
   host->pool = new WorkerPool;

@@ -17,16 +17,16 @@ void refuse(WebKitURISchemeRequest* request, const char* uri) {
 
 void onRequest(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  const EmbeddedFile* file = originOf(uri) == kAppOrigin
-                                 ? findAsset(embeddedFiles(), webkit_uri_scheme_request_get_path(request))
-                                 : nullptr;
+  const EmbeddedFile* file =
+      originOf(uri) == kAppOrigin
+          ? findAsset(embeddedFiles(), webkit_uri_scheme_request_get_path(request))
+          : nullptr;
   auto bytes = file ? decompressAsset(*file) : std::nullopt;
   if (!bytes) return refuse(request, uri);
 
   auto* owned = new std::string(std::move(*bytes));
-  GBytes* data = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                            [](gpointer p) { delete static_cast<std::string*>(p); },
-                                            owned);
+  GBytes* data = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(data)));

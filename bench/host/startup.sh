@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Time from process start to the first paint, the host's main view vs. a bare WebKitGTK window,
+# interleaved; run inside an X server. Prints the medians and their ratio.
+#   startup.sh <pawnforge> <bare_window> [runs]
+set -euo pipefail
+host=$1 bare=$2 runs=${3:-7}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export XDG_DATA_HOME=$scratch/data XDG_CACHE_HOME=$scratch/cache NO_AT_BRIDGE=1
+
+# Milliseconds from launch to the "painted" line.
+paint_ms() {
+  local start end line
+  start=$(date +%s%N)
+  read -r line < <(PAWNFORGE_BENCH_FIRST_PAINT=1 "$@" 2>/dev/null)
+  end=$(date +%s%N)
+  [ "$line" = painted ] || { echo "no paint reported by $1" >&2; exit 1; }
+  echo $(((end - start) / 1000000))
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+paint_ms "$bare" >/dev/null   # warm-up: caches and the web process image
+paint_ms "$host" >/dev/null
+: >"$scratch/bare" ; : >"$scratch/host"
+for ((i = 0; i < runs; i++)); do
+  if ((i % 2)); then
+    paint_ms "$host" >>"$scratch/host"; paint_ms "$bare" >>"$scratch/bare"
+  else
+    paint_ms "$bare" >>"$scratch/bare"; paint_ms "$host" >>"$scratch/host"
+  fi
+  sleep 0.5   # let the previous window's web processes exit
+done
+b=$(median <"$scratch/bare") h=$(median <"$scratch/host")
+awk -v b="$b" -v h="$h" -v n="$runs" 'BEGIN {
+  printf "start-up to first paint: %d runs each, host %d ms, bare WebKitGTK %d ms, ratio %.3f (medians)\n", n, h, b, h / b }'
