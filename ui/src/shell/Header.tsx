@@ -84,7 +84,7 @@ export function Header({
       <div class="ml-auto flex items-center gap-1">
         {!online && (
           <span
-            class="inline-flex items-center gap-1.5 rounded-lg px-2 py-1 text-xs font-semibold text-red-400"
+            class="inline-flex items-center gap-1.5 rounded-lg px-2 py-1 text-xs font-semibold whitespace-nowrap text-red-400"
             data-testid="offline-badge"
             title="Hors-ligne"
           >
