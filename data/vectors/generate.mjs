@@ -1,6 +1,8 @@
 // Writes the cross-language vectors: what the interface's rules library (chessops) produces for
 // real games, tricky FEN texts, SAN texts and PGN texts. The server's C++ rules must reproduce
 // these bytes. Run from anywhere: node data/vectors/generate.mjs
+// With --check nothing is written: the run fails when a committed file differs from what the
+// interface's library writes today (a library update then needs the vectors regenerated).
 import { readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -305,9 +307,19 @@ const pgn = Object.entries(pgnCases).map(([name, text]) => ({
   tree: loadTree(text, false),
 }));
 
-const write = (file, data) => writeFileSync(join(here, file), JSON.stringify(data, null, 1) + '\n');
+const check = process.argv.includes('--check');
+const stale = [];
+const write = (file, data) => {
+  const text = JSON.stringify(data, null, 1) + '\n';
+  if (!check) writeFileSync(join(here, file), text);
+  else if (readFileSync(join(here, file), 'utf8') !== text) stale.push(file);
+};
 write('games.json', games);
 write('fens.json', fens);
 write('moves.json', { san, uci });
 write('pgn.json', pgn);
+if (stale.length > 0) {
+  console.error(`vectors out of date: ${stale.join(', ')} (run node data/vectors/generate.mjs)`);
+  process.exit(1);
+}
 console.log(`games ${games.length}, fens ${fens.length}, san ${san.length}, uci ${uci.length}, pgn ${pgn.length}`);
