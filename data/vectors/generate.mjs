@@ -195,6 +195,13 @@ const fenInputs = [
   'k7/8/8/3N1N2/8/3N1N2/8/7K w - - 0 1',
   'k7/1P6/8/8/8/8/8/7K w - - 0 1',
   'r1k5/1P6/8/8/8/8/8/7K w - - 0 1',
+  'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq - 0 1',
+  'rnbqkbnr/pppppppp/8~/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1',
+  'r3k2r/8/8/8/8/8/8/R3K2R w KHkq - 0 1',
+  '4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1',
+  '4k3/8/8/8/8/8/4K3/R6R w KQ - 0 1',
+  'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0001 0002',
+  'rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e3 0 2',
 ];
 const fens = fenInputs.map((input) => {
   const read = readPosition(input);
