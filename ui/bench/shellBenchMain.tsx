@@ -1,0 +1,42 @@
+// The page's own start-up (store preload, then the main view), with a handle for the
+// benchmark driver: the app controller and the two ways of writing the library.
+import '../src/styles.css';
+import type { Signal } from '@preact/signals';
+import { render } from 'preact';
+import { AppController } from '../src/shell/controllers/app';
+import { SAVED_GAMES_KEY, type SavedGame } from '../src/shell/library';
+import { MainView } from '../src/shell/MainView';
+import { preloadStore, whenWritesSettled, writeValue } from '../src/shell/store';
+
+declare global {
+  interface Window {
+    __pfBench?: {
+      app: AppController;
+      upsert(record: SavedGame): void;
+      naiveUpsert(record: SavedGame): void;
+      settled(): Promise<void>;
+    };
+  }
+}
+
+void preloadStore().then(() => {
+  const app = new AppController();
+  render(<MainView app={app} />, document.getElementById('root')!);
+  const games = app.library.games as Signal<readonly SavedGame[]>;
+  window.__pfBench = {
+    app,
+    upsert: (record) => void app.library.upsertGames([record]),
+    // Rewrites the whole list from scratch, as a straightforward implementation would.
+    naiveUpsert: (record) => {
+      const list = [record, ...games.value.filter((g) => g.id !== record.id)];
+      list.sort((a, b) => (b.timestamp ?? 0) - (a.timestamp ?? 0));
+      writeValue(SAVED_GAMES_KEY, list);
+      games.value = list;
+    },
+    // Writes handed to the host, then two frames so rendering is done too.
+    settled: async () => {
+      await whenWritesSettled();
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    },
+  };
+});

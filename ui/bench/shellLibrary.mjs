@@ -1,0 +1,362 @@
+// The main view with a 20,000-game library (about 16 MB of JSON) in desktop mode, in Debian's
+// Chromium with a fake host injected before the page's scripts. Two fake hosts:
+//   "json": does the page-side work of the real bridge (every message becomes JSON text, every
+//           reply is parsed), so the figures include what the transport costs the page;
+//   "bare": takes values as they are, so the figures show the page's own work.
+//
+// 1. One library update (a bot game's move): main-thread time of the page (CPU time of its
+//    tasks, from the call to the end of the host write and two more frames), for the library's
+//    upsert and for a naive whole-list rewrite, alternated in the same run. Budget: 16 ms at
+//    the 95th percentile.
+// 2. Start-up to the first paint of the home screen with 20,000 games against an empty
+//    library, alternated. Target: ratio ≤ 1.3.
+//
+// Usage: node ui/bench/shellLibrary.mjs   (results also land in $PAWNFORGE_BENCH_OUT)
+// PF_BENCH_PROFILE=candidate|baseline|startup prints where the time goes instead.
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { build } from 'vite';
+import { deadAddress, launchBrowser, newContext } from '../e2e/support.mjs';
+
+const UI = fileURLToPath(new URL('..', import.meta.url));
+const GAMES = 20000;
+const UPDATE_CYCLES = Number(process.env.PF_BENCH_CYCLES ?? 30);
+const STARTUP_CYCLES = Number(process.env.PF_BENCH_STARTUPS ?? 8);
+const PROFILE = process.env.PF_BENCH_PROFILE;
+const FRAME_BUDGET_MS = 16;
+const STARTUP_TARGET = 1.3;
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  const m = s.length >> 1;
+  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
+};
+const percentile = (xs, p) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s[Math.min(s.length - 1, Math.ceil((p / 100) * s.length) - 1)];
+};
+
+// --- the library -------------------------------------------------------------------------
+const fixture = readFileSync(new URL('./fixtures/game-60-moves.pgn', import.meta.url), 'utf8');
+const SANS = fixture
+  .replace(/\[[^\]]*\]/g, '')
+  .split(/\s+/)
+  .filter((t) => t && !/^\d+\.+$/.test(t) && !/^(\*|1-0|0-1|1\/2-1\/2)$/.test(t));
+
+function pgnOf(plies) {
+  let text = '[Event "Partie contre le bot"]\n[White "Joueur"]\n[Black "Bot Équilibré (1400)"]\n\n';
+  SANS.slice(0, plies).forEach((san, i) => {
+    text += i % 2 === 0 ? `${i / 2 + 1}. ${san} ` : `${san} `;
+  });
+  return `${text}*`;
+}
+
+const BASE = 1_700_000_000_000;
+function record(i, plies) {
+  const t = BASE + i * 60_000;
+  return {
+    id: `bot_${t}_${(i % 36 ** 4).toString(36).padStart(4, '0')}`,
+    timestamp: t,
+    playedAt: new Date(t).toLocaleString('fr-FR'),
+    mode: 'bot',
+    whiteName: 'Joueur',
+    blackName: 'Bot Équilibré (1400)',
+    resultLabel: 'Victoire',
+    playerResult: 'win',
+    playerColor: 'white',
+    bot: { elo: 1400, playstyle: 'human_balanced' },
+    openingName: 'Ouverture Anglaise',
+    pgn: pgnOf(plies),
+  };
+}
+
+const library = [];
+for (let i = GAMES; i > 0; i--) library.push(record(i, 50 + (i % 40)));
+const libraryText = JSON.stringify(library);
+
+// --- the page and its fake host ----------------------------------------------------------
+const outDir = mkdtempSync(join(tmpdir(), 'pf-bench-shell-'));
+await build({
+  root: UI,
+  configFile: join(UI, 'vite.config.ts'),
+  logLevel: 'error',
+  build: {
+    outDir,
+    emptyOutDir: true,
+    rolldownOptions: { input: join(UI, 'bench/shellBench.html') },
+  },
+});
+const page = readFileSync(join(outDir, 'bench/shellBench.html'));
+const settingsText = JSON.stringify({ serverUrl: await deadAddress() });
+
+// What the host answers store_read with: the reply envelope ("json") or the text itself.
+const stored = {
+  full: { pawnforge_saved_games_v1: libraryText, pawnforge_settings_v1: settingsText },
+  empty: { pawnforge_settings_v1: settingsText },
+};
+
+const server = createServer((req, res) => {
+  const url = new URL(req.url, 'http://x');
+  const store = /^\/__store\/(json|bare)\/(full|empty)\/(.+)$/.exec(url.pathname);
+  if (store) {
+    const [, host, lib, key] = store;
+    const value = stored[lib][key] ?? null;
+    res.writeHead(200, {
+      'Content-Type': 'text/plain; charset=utf-8',
+      'Cache-Control': 'no-store',
+    });
+    res.end(host === 'json' ? JSON.stringify({ ok: true, value }) : (value ?? ''));
+    return;
+  }
+  if (url.pathname.startsWith('/assets/')) {
+    const type = url.pathname.endsWith('.css') ? 'text/css' : 'text/javascript';
+    res.writeHead(200, { 'Content-Type': type });
+    res.end(readFileSync(join(outDir, url.pathname)));
+    return;
+  }
+  res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
+  res.end(page);
+});
+await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+const site = `http://127.0.0.1:${server.address().port}`;
+
+/** Runs in the page before its scripts; the store's files live on the fake host's side. */
+function fakeHost() {
+  const query = new URLSearchParams(location.search);
+  const lib = query.get('lib');
+  const json = query.get('host') === 'json';
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
+  const fetchDocument = (key) =>
+    fetch(`/__store/${json ? 'json' : 'bare'}/${lib}/${key}`).then((r) => r.text());
+  // A host has its files at hand: fetch them while the page loads, not when they are asked.
+  const early = new Map(
+    [
+      'pawnforge_saved_games_v1',
+      'pawnforge_settings_v1',
+      'pawnforge_last_scan_v1',
+      'pawnforge_client_v1',
+    ].map((key) => [key, fetchDocument(key)]),
+  );
+  const read = (key) => {
+    const ready = early.get(key);
+    early.delete(key);
+    return ready ?? fetchDocument(key);
+  };
+  const invoke = (name, args = {}) => {
+    if (json) {
+      // The real bridge's page side: the message as JSON text out, the reply parsed back.
+      const message = stringify({ kind: 'invoke', name, args, token: 'bench' });
+      const answer =
+        name === 'store_read'
+          ? read(args.key)
+          : Promise.resolve(
+              name === 'store_write' && message.length > 0
+                ? '{"ok":true,"value":null}'
+                : stringify({ ok: false, error: 'Moteur indisponible' }),
+            );
+      return answer.then((text) => {
+        const r = parse(text);
+        if (r.ok) return r.value;
+        throw new Error(r.error);
+      });
+    }
+    if (name === 'store_read') return read(args.key).then((t) => t || null);
+    if (name === 'store_write') return Promise.resolve(null);
+    return Promise.reject(new Error('Moteur indisponible'));
+  };
+  Object.defineProperty(window, '__PAWNFORGE_HOST__', { value: Object.freeze({ invoke }) });
+}
+
+const browser = await launchBrowser();
+
+async function openApp(lib, host) {
+  const context = await newContext(browser);
+  await context.addInitScript(fakeHost);
+  const tab = await context.newPage();
+  const cdp = await context.newCDPSession(tab);
+  if (PROFILE === 'startup') {
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+    await cdp.send('Profiler.start');
+  }
+  await tab.goto(`${site}/bench/shellBench.html?lib=${lib}&host=${host}`);
+  await tab.getByText(/^Bonjour .*, on joue \?$/).waitFor({ timeout: 120_000 });
+  if (PROFILE === 'startup') printProfile((await cdp.send('Profiler.stop')).profile);
+  return { context, tab, cdp };
+}
+
+function printProfile(profile) {
+  const self = new Map();
+  const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+  const counts = new Map();
+  for (const id of profile.samples) counts.set(id, (counts.get(id) ?? 0) + 1);
+  for (const [id, n] of counts) {
+    const f = byId.get(id).callFrame;
+    const key = `${f.functionName || '(anon)'} ${f.url.split('/').pop()}:${f.lineNumber}`;
+    self.set(key, (self.get(key) ?? 0) + n);
+  }
+  const total = profile.samples.length;
+  const top = [...self].sort((a, b) => b[1] - a[1]).slice(0, 15);
+  console.log(top.map(([k, n]) => `${((100 * n) / total).toFixed(1)}% ${k}`).join('\n'));
+}
+
+// --- start-up ----------------------------------------------------------------------------
+async function startup(host) {
+  const paint = { full: [], empty: [] };
+  const ratios = [];
+  for (let cycle = 0; cycle <= STARTUP_CYCLES; cycle++) {
+    const got = {};
+    for (const lib of cycle % 2 ? ['full', 'empty'] : ['empty', 'full']) {
+      const { context, tab } = await openApp(lib, host);
+      got[lib] = await tab.evaluate(async () => {
+        // The page shows nothing contentful before the home screen.
+        for (;;) {
+          const fcp = performance.getEntriesByName('first-contentful-paint')[0];
+          if (fcp) return fcp.startTime;
+          await new Promise((r) => setTimeout(r, 20));
+        }
+      });
+      if (lib === 'full' && (await tab.getByText(`Tout voir (${GAMES})`).count()) !== 1) {
+        throw new Error('the library did not load');
+      }
+      await context.close();
+    }
+    if (cycle === 0) continue; // warm-up
+    paint.full.push(got.full);
+    paint.empty.push(got.empty);
+    ratios.push(got.full / got.empty);
+  }
+  return { full: median(paint.full), empty: median(paint.empty), ratio: median(ratios) };
+}
+
+// --- one library update --------------------------------------------------------------------
+async function updates(host) {
+  const { context, tab, cdp } = await openApp('full', host);
+  await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
+  const taskMs = async () => {
+    const { metrics } = await cdp.send('Performance.getMetrics');
+    return metrics.find((m) => m.name === 'TaskDuration').value * 1000;
+  };
+  // Let the idle-time preparation of the loaded library finish first.
+  await tab.waitForTimeout(3000);
+  const live = { ...record(GAMES + 1, 0), inProgress: true, resultLabel: 'En cours' };
+  delete live.playerResult;
+  let plies = 0;
+  const update = async (kind) => {
+    plies = (plies % 100) + 1;
+    const next = { ...live, pgn: pgnOf(plies) };
+    const before = await taskMs();
+    await tab.evaluate(
+      ([k, r]) => {
+        if (k === 'candidate') window.__pfBench.upsert(r);
+        else window.__pfBench.naiveUpsert(r);
+        return window.__pfBench.settled();
+      },
+      [kind, next],
+    );
+    return (await taskMs()) - before;
+  };
+  // The driver's own calls, with nothing to do.
+  const idle = [];
+  for (let i = 0; i < 10; i++) {
+    const before = await taskMs();
+    await tab.evaluate(() => window.__pfBench.settled());
+    idle.push((await taskMs()) - before);
+  }
+  for (let i = 0; i < 4; i++) await update(i % 2 ? 'candidate' : 'baseline');
+  if (PROFILE === 'candidate' || PROFILE === 'baseline') {
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+    await cdp.send('Profiler.start');
+    for (let i = 0; i < 3; i++) await update(PROFILE);
+    printProfile((await cdp.send('Profiler.stop')).profile);
+  }
+  const cost = { candidate: [], baseline: [] };
+  for (let i = 0; i < UPDATE_CYCLES; i++) {
+    for (const kind of i % 2 ? ['candidate', 'baseline'] : ['baseline', 'candidate']) {
+      cost[kind].push(await update(kind));
+    }
+  }
+  if ((await tab.getByText(`Tout voir (${GAMES})`).count()) !== 1) throw new Error('lost games');
+  await context.close();
+  const stats = (xs) => ({ median: median(xs), p95: percentile(xs, 95) });
+  return { candidate: stats(cost.candidate), baseline: stats(cost.baseline), idle: median(idle) };
+}
+
+const results = {};
+try {
+  if (PROFILE === 'startup') {
+    await openApp('full', process.env.PF_BENCH_HOST ?? 'bare');
+  } else {
+    for (const host of ['bare', 'json']) results[host] = { update: await updates(host) };
+    if (!PROFILE) for (const host of ['bare', 'json']) results[host].startup = await startup(host);
+  }
+} finally {
+  await browser.close();
+  server.close();
+  rmSync(outDir, { recursive: true, force: true });
+}
+if (PROFILE) process.exit(0);
+
+// --- report ------------------------------------------------------------------------------
+const ms = (x) => `${x.toFixed(2)} ms`;
+const verdict = (ok) => (ok ? 'within' : 'ABOVE');
+console.log(
+  `\n== Main view with ${GAMES} saved games (${(libraryText.length / 1e6).toFixed(1)} MB of JSON), desktop mode, Chromium`,
+);
+for (const [host, label] of [
+  ['bare', 'page work only (host takes values as they are)'],
+  ['json', "with the bridge's JSON transport"],
+]) {
+  const { update: u, startup: s } = results[host];
+  console.log(`-- ${label}`);
+  console.log(
+    `  one update, main-thread time: library upsert median ${ms(u.candidate.median)}, p95 ${ms(u.candidate.p95)}` +
+      ` (budget ${FRAME_BUDGET_MS} ms: ${verdict(u.candidate.p95 <= FRAME_BUDGET_MS)});` +
+      ` naive rewrite median ${ms(u.baseline.median)}, p95 ${ms(u.baseline.p95)};` +
+      ` p95 ratio ${(u.candidate.p95 / u.baseline.p95).toFixed(3)} (${UPDATE_CYCLES} pairs, driver ${ms(u.idle)})`,
+  );
+  console.log(
+    `  start-up to the home screen's first paint: ${GAMES} games ${ms(s.full)}, empty ${ms(s.empty)},` +
+      ` ratio ${s.ratio.toFixed(3)} (target ≤ ${STARTUP_TARGET}: ${verdict(s.ratio <= STARTUP_TARGET)}; ${STARTUP_CYCLES} pairs)`,
+  );
+}
+
+const out = process.env.PAWNFORGE_BENCH_OUT;
+if (out) {
+  mkdirSync(out, { recursive: true });
+  for (const host of ['bare', 'json']) {
+    const { update: u, startup: s } = results[host];
+    const tag = host === 'bare' ? 'page work only' : 'with the JSON bridge';
+    writeFileSync(
+      join(out, `shell-startup-${host}.json`),
+      JSON.stringify({
+        title: `Start-up to the home screen's first paint, ${GAMES} games vs none (${tag})`,
+        candidate: `${GAMES} games`,
+        baseline: 'empty library',
+        candidateMedianMs: s.full,
+        baselineMedianMs: s.empty,
+        cycles: STARTUP_CYCLES,
+        ratio: s.ratio,
+        target: STARTUP_TARGET,
+      }),
+    );
+    writeFileSync(
+      join(out, `shell-library-update-${host}.json`),
+      JSON.stringify({
+        title: `One library update, ${GAMES} games: p95 main-thread time against the ${FRAME_BUDGET_MS} ms budget (${tag}; naive rewrite p95 ${ms(u.baseline.p95)})`,
+        candidate: 'library upsert, p95',
+        baseline: `${FRAME_BUDGET_MS} ms budget`,
+        candidateMedianMs: u.candidate.p95,
+        baselineMedianMs: FRAME_BUDGET_MS,
+        cycles: UPDATE_CYCLES,
+        ratio: u.candidate.p95 / FRAME_BUDGET_MS,
+        target: 1,
+      }),
+    );
+  }
+}

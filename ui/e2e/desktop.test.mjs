@@ -1,0 +1,162 @@
+// Desktop mode in Chromium: the page finds a host bridge, reads its documents through it before
+// the first render and writes every change back. The bridge is a stand-in with the host's
+// page-side interface (invoke(name, args) → promise, failures as Error texts).
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+import { deadAddress, launchBrowser, newContext, serveDist } from './support.mjs';
+
+const WAIT = { timeout: 30_000 };
+
+let site;
+let browser;
+let offline;
+before(async () => {
+  site = await serveDist();
+  browser = await launchBrowser();
+  offline = await deadAddress();
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+/** Installs the stand-in host with these stored documents (key → JSON text). */
+function fakeHost(documents) {
+  const files = new Map(Object.entries(documents));
+  const calls = [];
+  window.__hostCalls = calls;
+  window.__hostFiles = files;
+  const invoke = async (name, args = {}) => {
+    calls.push([name, args.key ?? null]);
+    switch (name) {
+      case 'store_read':
+        return files.get(args.key) ?? null;
+      case 'store_write':
+        files.set(args.key, args.contents);
+        return null;
+      default:
+        throw new Error('Moteur Stockfish introuvable');
+    }
+  };
+  Object.defineProperty(window, '__PAWNFORGE_HOST__', { value: Object.freeze({ invoke }) });
+}
+
+const running = {
+  id: 'bot_1700000000000_ab12',
+  timestamp: 1_700_000_000_000,
+  playedAt: '14/11/2023 23:13:20',
+  mode: 'bot',
+  whiteName: 'Bot Agressif / Attaque Roi (1800)',
+  blackName: 'Hôte',
+  resultLabel: 'En cours',
+  playerColor: 'black',
+  inProgress: true,
+  bot: { elo: 1800, playstyle: 'aggressive' },
+  pgn: '1. e4 c5 2. Nf3 *',
+};
+const imported = {
+  id: 'import_1600000000000',
+  timestamp: 1_600_000_000_000,
+  playedAt: '13/09/2020 14:26:40',
+  mode: 'imported',
+  whiteName: 'Anand',
+  blackName: 'Kasparov',
+  resultLabel: '1/2-1/2',
+  pgn: '[White "Anand"]\n[Black "Kasparov"]\n\n1. d4 d5 *',
+};
+
+async function openDesktop(t) {
+  const context = await newContext(browser);
+  t.after(() => context.close());
+  await context.addInitScript(fakeHost, {
+    pawnforge_settings_v1: JSON.stringify({ name: 'Hôte', serverUrl: offline }),
+    pawnforge_saved_games_v1: JSON.stringify([running, imported]),
+  });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  t.after(() => assert.deepEqual(errors, []));
+  await page.goto(site.url);
+  await page.getByText('Bonjour Hôte, on joue ?').waitFor(WAIT);
+  return page;
+}
+
+describe('desktop mode', () => {
+  it('reads the stored documents before the first render and lists the library', async (t) => {
+    const page = await openDesktop(t);
+    const reads = await page.evaluate(() => window.__hostCalls.filter(([n]) => n === 'store_read'));
+    assert.deepEqual(
+      reads.map(([, key]) => key),
+      [
+        'pawnforge_saved_games_v1',
+        'pawnforge_settings_v1',
+        'pawnforge_last_scan_v1',
+        'pawnforge_client_v1',
+      ],
+    );
+    const inProgress = page.getByTestId('game-in-progress');
+    await inProgress.getByText('Reprendre').waitFor(WAIT);
+    await page.getByTestId('recent-games').getByText('Anand').waitFor(WAIT);
+    assert.equal(await page.getByTestId('recent-games').getByText('Bot Agressif').count(), 0);
+    await page.getByText('Tout voir (2)').waitFor(WAIT);
+  });
+
+  it('writes a settings change back through the host at once', async (t) => {
+    const page = await openDesktop(t);
+    await page.locator('button[title="Couper les sons"]').click();
+    await page.locator('button[title="Activer les sons"]').waitFor(WAIT);
+    const stored = await page.evaluate(async () => {
+      for (let i = 0; i < 100 && !window.__hostCalls.some(([n]) => n === 'store_write'); i++) {
+        await new Promise((r) => setTimeout(r, 50));
+      }
+      return JSON.parse(window.__hostFiles.get('pawnforge_settings_v1'));
+    });
+    assert.equal(stored.muted, true);
+    assert.equal(stored.name, 'Hôte');
+  });
+
+  it('resumes the unfinished game on the bot screen from the player side', async (t) => {
+    const page = await openDesktop(t);
+    await page.getByTestId('game-in-progress').getByText('Reprendre').click();
+    await page.getByTestId('board-screen-bot_match').waitFor(WAIT);
+    await page.locator('.cg-wrap.orientation-black').waitFor(WAIT);
+    const rows = await page
+      .getByTestId('move-list')
+      .locator('> div')
+      .evaluateAll((els) =>
+        els.map((e) =>
+          [...e.children]
+            .map((c) => c.textContent)
+            .join(' ')
+            .trim(),
+        ),
+      );
+    assert.deepEqual(rows, ['1. e4 c5', '2. Cf3']);
+    await page
+      .getByTestId('player-bar-white')
+      .getByText('Bot Agressif / Attaque Roi')
+      .waitFor(WAIT);
+    await page.getByTestId('player-bar-white').getByText('1800 Elo').waitFor(WAIT);
+    await page.getByTestId('player-bar-black').getByText('Hôte').waitFor(WAIT);
+    // Back home, the same game is still the one in progress.
+    await page.locator('header button[title="Jouer"]').click();
+    await page.getByTestId('game-in-progress').getByText('Reprendre').waitFor(WAIT);
+  });
+
+  it('opens a library game in the analysis board from the library screen', async (t) => {
+    const page = await openDesktop(t);
+    await page.locator('header button[title="Mes parties"]').click();
+    await page.getByText('Mes parties (2)').waitFor(WAIT);
+    await page
+      .getByText('Anand')
+      .locator('xpath=ancestor::div[contains(@class,"rounded-xl")][1]')
+      .getByText('Analyser')
+      .click();
+    await page.getByTestId('board-screen-analysis').waitFor(WAIT);
+    await page.getByTestId('player-bar-white').getByText('Blancs').waitFor(WAIT);
+    // No engine and no server here: the review fails with a message, the game stays readable.
+    await page.getByText(/^Bilan impossible : /).waitFor(WAIT);
+    await page.locator('button[title="Fin"]').click();
+    await page.getByTestId('move-list').getByText('d5').waitFor(WAIT);
+  });
+});
