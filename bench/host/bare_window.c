@@ -11,7 +11,7 @@ static const char* kPage =
     " window.webkit.messageHandlers.bench.postMessage('')));"
     "</script></body></html>";
 
-static void on_painted(WebKitUserContentManager* m, JSCValue* v, gpointer d) {
+static void on_painted(WebKitUserContentManager* m, WebKitJavascriptResult* v, gpointer d) {
   (void)m, (void)v, (void)d;
   puts("painted");
   fflush(stdout);

@@ -25,7 +25,7 @@ constexpr const char* kProbe = R"JS((() => {
   else watch();
 })();)JS";
 
-void onPainted(WebKitUserContentManager*, JSCValue*, gpointer) {
+void onPainted(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
   std::puts("painted");
   std::fflush(stdout);
   gtk_main_quit();
