@@ -13,24 +13,56 @@ namespace pawnforge {
 
 namespace {
 
-// A reply owed to the page, carried from the worker back to the window's thread.
+// A reply owed to the page. Created and answered on the window's thread; in between it may
+// travel to a worker and back.
 struct PendingReply {
+  PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
+      : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
+  ~PendingReply() {
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  }
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+
+  void send(const std::string& text) {
+    JSCValue* value = jsc_value_new_string(context, text.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+  }
+
   WebKitScriptMessageReply* reply;
   JSCContext* context;
-  std::string text;
 };
 
-void sendNow(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
-  JSCValue* value = jsc_value_new_string(context, text.c_str());
-  webkit_script_message_reply_return_value(reply, value);
-  g_object_unref(value);
+// Work handed from a worker back to the window's thread.
+struct WindowTask {
+  HostContext* host;
+  std::unique_ptr<PendingReply> pending;
+  std::optional<std::string> replyText;  // set: send it
+  std::optional<BridgeMessage> message;  // set: a channel message to serve
+};
+
+void serveChannel(HostContext& host, const BridgeMessage& message,
+                  std::unique_ptr<PendingReply> pending) {
+  if (const auto* listen = std::get_if<ListenMessage>(&message)) {
+    // The hub keeps the reply until an item arrives; shared_ptr because Reply is copyable.
+    std::shared_ptr<PendingReply> held(std::move(pending));
+    host.hub.poll(listen->channel, listen->after, [held](const nlohmann::json& items) {
+      held->send(replyText(Result<nlohmann::json>(items)));
+    });
+    return;
+  }
+  host.hub.unlisten(std::get<UnlistenMessage>(message).channel);
+  pending->send(replyText(Result<nlohmann::json>(nullptr)));
 }
 
-gboolean deliverOnWindowThread(gpointer data) {
-  std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
-  sendNow(pending->reply, pending->context, pending->text);
-  webkit_script_message_reply_unref(pending->reply);
-  g_object_unref(pending->context);
+gboolean runOnWindowThread(gpointer data) {
+  std::unique_ptr<WindowTask> task(static_cast<WindowTask*>(data));
+  if (task->replyText)
+    task->pending->send(*task->replyText);
+  else
+    serveChannel(*task->host, *task->message, std::move(task->pending));
   return G_SOURCE_REMOVE;
 }
 
@@ -42,58 +74,35 @@ Result<nlohmann::json> runGuarded(Commands& commands, const InvokeMessage& call)
   }
 }
 
-void handleInvoke(HostContext& host, InvokeMessage call, WebKitScriptMessageReply* reply,
-                  JSCContext* context) {
-  // Refused calls are answered at once and never reach a worker.
-  if (auto checked = Commands::check(call.name, call.args); !checked) {
-    sendNow(reply, context, replyText(checked.failure()));
-    return;
+// On a worker: parsing a 16 MB library document must not stall the window either.
+void handleOnWorker(HostContext& host, const std::string& text, WindowTask* task) {
+  auto message = parseBridgeMessage(text, host.token);
+  if (!message) {
+    task->replyText = replyText(message.failure());
+  } else if (const auto* call = std::get_if<InvokeMessage>(&message.value())) {
+    task->replyText = replyText(runGuarded(*host.commands, *call));
+  } else {
+    task->message = std::move(message).value();
   }
-  auto* pending = new PendingReply{
-      webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context)), {}};
-  host.pool->submit([&host, call = std::move(call), pending] {
-    pending->text = replyText(runGuarded(*host.commands, call));
-    g_main_context_invoke(nullptr, deliverOnWindowThread, pending);
-  });
-}
-
-void handleListen(HostContext& host, const ListenMessage& listen, WebKitScriptMessageReply* reply,
-                  JSCContext* context) {
-  webkit_script_message_reply_ref(reply);
-  g_object_ref(context);
-  host.hub.poll(listen.channel, listen.after, [reply, context](const nlohmann::json& items) {
-    sendNow(reply, context, replyText(Result<nlohmann::json>(items)));
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(context);
-  });
+  g_main_context_invoke(nullptr, runOnWindowThread, task);
 }
 
 gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                    gpointer data) {
   auto& host = *static_cast<HostContext*>(data);
-  JSCContext* context = jsc_value_get_context(value);
+  auto pending = std::make_unique<PendingReply>(reply, jsc_value_get_context(value));
   // Only the page of our own origin may call; the window never shows another one, and frames
   // of other origins cannot read the token.
   const char* shown = webkit_web_view_get_uri(host.view);
   if (!shown || originOf(shown) != host.appOrigin || !jsc_value_is_string(value)) {
-    sendNow(reply, context, replyText(fail(kForeignPage)));
+    pending->send(replyText(fail(kForeignPage)));
     return TRUE;
   }
   char* raw = jsc_value_to_string(value);
-  auto message = parseBridgeMessage(raw, host.token);
+  std::string text(raw);
   g_free(raw);
-  if (!message) {
-    sendNow(reply, context, replyText(message.failure()));
-    return TRUE;
-  }
-  if (auto* call = std::get_if<InvokeMessage>(&message.value())) {
-    handleInvoke(host, std::move(*call), reply, context);
-  } else if (auto* listen = std::get_if<ListenMessage>(&message.value())) {
-    handleListen(host, *listen, reply, context);
-  } else {
-    host.hub.unlisten(std::get<UnlistenMessage>(message.value()).channel);
-    sendNow(reply, context, replyText(Result<nlohmann::json>(nullptr)));
-  }
+  auto* task = new WindowTask{&host, std::move(pending), std::nullopt, std::nullopt};
+  host.pool->submit([&host, text = std::move(text), task] { handleOnWorker(host, text, task); });
   return TRUE;
 }
 
