@@ -133,6 +133,10 @@ describe('board moves', () => {
     ]);
     expect(app.boardInput.value.lastMove).toEqual(['e4', 'd5']);
     expect(app.material.value.white).toEqual(['pawn']);
+    expect(app.material.value.balance).toBe(1);
+    // Captured pieces follow the shown position when stepping back.
+    app.analysis.goBack();
+    expect(app.material.value).toEqual({ white: [], black: [], balance: 0 });
   });
 
   it('in a bot game analyses only on the player turn, at depth 10', () => {
