@@ -70,7 +70,7 @@ describe('upsertSavedGames', () => {
 
   it('shrinks by a fifth while the storage refuses the list: 500, 400, 320', () => {
     const many = Array.from({ length: 500 }, (_, i) => game(`g${String(i).padStart(3, '0')}`, i));
-    const oneRecord = JSON.stringify(many[0]).length + 1;
+    const oneRecord = serializeSavedGames([many[0]]).length - 1;
     const tried: number[] = [];
     const setItem = Storage.prototype.setItem;
     vi.spyOn(Storage.prototype, 'setItem').mockImplementation(function (this: Storage, k, v) {
@@ -107,13 +107,19 @@ describe('delete and clear', () => {
 });
 
 describe('serializeSavedGames', () => {
-  it('equals the plain serialisation, including odd stored entries', () => {
+  it('writes ASCII text that reads back as the same list', () => {
     const record = game('a', 1, {
       accuracy: { white: 91.5, black: 80 },
-      openingName: 'Défense "x"',
+      openingName: 'Défense "x" d’Alekhine — 🐴 \\u2019',
     });
     const lists: unknown[][] = [[], [record], [record, null, 3, 'x', { k: undefined }, record]];
-    for (const list of lists) expect(serializeSavedGames(list)).toBe(JSON.stringify(list));
+    for (const list of lists) {
+      const text = serializeSavedGames(list);
+      expect(JSON.parse(text)).toEqual(JSON.parse(JSON.stringify(list)));
+      expect(text).toMatch(/^[\u0000-\u007f]*$/);
+    }
+    const plain = [game('b', 2, { blackName: 'Bot (1400)' })];
+    expect(serializeSavedGames(plain)).toBe(JSON.stringify(plain));
   });
 });
 

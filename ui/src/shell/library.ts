@@ -1,10 +1,10 @@
 // The saved-games library: records, the capped and sorted list, and its storage.
 //
 // The list can hold 20,000 games (about 16 MB of JSON). Records are never changed in place, so
-// each one's JSON text is kept and a new list is written by joining texts instead of
-// re-serialising everything.
+// a new list's text is made from the previous one, serialising only the records it adds.
 import { isDesktop } from './bridge';
-import { readValue, writeValueText } from './store';
+import { ListText } from './listText';
+import { readText, readValue, writeValueText } from './store';
 
 export const SAVED_GAMES_KEY = 'pawnforge_saved_games_v1';
 export const SAVED_GAMES_CAP_DESKTOP = 20000;
@@ -52,28 +52,42 @@ export function loadSavedGames(): readonly SavedGame[] {
   return Array.isArray(stored) ? (stored as SavedGame[]) : [];
 }
 
-const recordTexts = new WeakMap<object, string>();
+// The library's text is kept in ASCII: characters past U+007F are written as \u escapes (the
+// text parses to the same records), and an escaped record is re-made through the text codec so
+// the engine stores it one byte per character. Two-byte text costs the page a slow copy of the
+// whole 16 MB on every write.
+const NON_ASCII = /[\u0080-\uffff]/g;
+const escapeChar = (c: string) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`;
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
 
+/** One record's JSON text, ASCII only; arrays write `undefined` (and functions) as null. */
 function recordText(record: unknown): string {
-  if (record === null || typeof record !== 'object') return JSON.stringify(record) ?? 'null';
-  let text = recordTexts.get(record);
-  if (text === undefined) {
-    text = JSON.stringify(record) ?? 'null';
-    recordTexts.set(record, text);
+  const text = JSON.stringify(record) ?? 'null';
+  NON_ASCII.lastIndex = 0;
+  if (!NON_ASCII.test(text)) return text;
+  return decoder.decode(encoder.encode(text.replace(NON_ASCII, escapeChar)));
+}
+
+const libraryText = new ListText(recordText);
+
+/**
+ * Gets the stored library's text ready for the next write, `count` records at a time; true once
+ * done. Meant for idle moments after start-up.
+ */
+export function prepareSavedGamesText(count: number): boolean {
+  const list = loadSavedGames();
+  if (!libraryText.knows(list)) {
+    const text = readText(SAVED_GAMES_KEY);
+    if (!Array.isArray(readValue(SAVED_GAMES_KEY)) || text === null) return true;
+    libraryText.adopt(list, text);
   }
-  return text;
+  return libraryText.verify(count);
 }
 
-/** Serialises records ahead of need, so the first write of a big library stays short. */
-export function warmRecordTexts(list: readonly unknown[], from: number, count: number): number {
-  const end = Math.min(list.length, from + count);
-  for (let i = from; i < end; i++) recordText(list[i]);
-  return end;
-}
-
-/** JSON text of a list, equal to `JSON.stringify(list)`. */
+/** JSON text of a list: `JSON.stringify(list)` with characters past U+007F escaped. */
 export function serializeSavedGames(list: readonly unknown[]): string {
-  return `[${list.map(recordText).join(',')}]`;
+  return libraryText.serialize(list);
 }
 
 /** Writes the list, shrinking it by a fifth while storage refuses it; returns what was kept. */

@@ -87,6 +87,12 @@ export function readValue<T = unknown>(key: string): T | null {
   return parseEntry(entry) as T | null;
 }
 
+/** The stored text behind `readValue(key)`, or null. */
+export function readText(key: string): string | null {
+  if (isDesktop) return cache.get(key)?.text ?? null;
+  return webText(key) || null;
+}
+
 /**
  * Stores `value`, whose compact JSON text the caller already holds (`text` must equal
  * `JSON.stringify(value)`). Lets a large document be serialised piece by piece.

@@ -6,7 +6,7 @@ import {
   deleteSavedGame,
   loadSavedGames,
   upsertSavedGames,
-  warmRecordTexts,
+  prepareSavedGamesText,
   type SavedGame,
 } from '../library';
 import { loadSettings, resetToDefaults, saveSettings, type Settings } from '../settings';
@@ -32,15 +32,13 @@ export function createLibraryController(): LibraryController {
   const games = signal<readonly SavedGame[]>(loadSavedGames());
   const serverBase = computed(() => effectiveServerUrl(settings.value.serverUrl));
 
-  // Serialise the loaded records in small idle slices so the first library write stays short.
+  // Check the loaded library's text in small slices after start-up, so that the first write of
+  // a big library costs no more than the ones after it.
   let warmTimer: ReturnType<typeof setTimeout> | null = null;
-  const warm = (from: number) => {
-    warmTimer = null;
-    if (from >= games.value.length) return;
-    const next = warmRecordTexts(games.value, from, WARM_CHUNK);
-    warmTimer = setTimeout(() => warm(next), 0);
+  const warm = () => {
+    warmTimer = prepareSavedGamesText(WARM_CHUNK) ? null : setTimeout(warm, 0);
   };
-  if (games.value.length > 0) warmTimer = setTimeout(() => warm(0), 0);
+  if (games.value.length > 0) warmTimer = setTimeout(warm, 0);
 
   const setSettings = (next: Settings) => {
     settings.value = next;
