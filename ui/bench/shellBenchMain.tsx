@@ -19,9 +19,14 @@ declare global {
   }
 }
 
+// Marks for the start-up breakdown: documents read, state built (library parsed), first render.
+performance.mark('pf-start');
 void preloadStore().then(() => {
+  performance.mark('pf-preloaded');
   const app = new AppController();
+  performance.mark('pf-state');
   render(<MainView app={app} />, document.getElementById('root')!);
+  performance.mark('pf-rendered');
   const games = app.library.games as Signal<readonly SavedGame[]>;
   window.__pfBench = {
     app,

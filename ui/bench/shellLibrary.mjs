@@ -208,18 +208,30 @@ function printProfile(profile) {
 async function startup(host) {
   const paint = { full: [], empty: [] };
   const ratios = [];
+  const parts = [];
   for (let cycle = 0; cycle <= STARTUP_CYCLES; cycle++) {
     const got = {};
     for (const lib of cycle % 2 ? ['full', 'empty'] : ['empty', 'full']) {
       const { context, tab } = await openApp(lib, host);
-      got[lib] = await tab.evaluate(async () => {
+      const seen = await tab.evaluate(async () => {
         // The page shows nothing contentful before the home screen.
         for (;;) {
           const fcp = performance.getEntriesByName('first-contentful-paint')[0];
-          if (fcp) return fcp.startTime;
+          const at = (name) => performance.getEntriesByName(name)[0]?.startTime ?? NaN;
+          if (fcp) {
+            return {
+              paint: fcp.startTime,
+              start: at('pf-start'),
+              read: at('pf-preloaded') - at('pf-start'),
+              state: at('pf-state') - at('pf-preloaded'),
+              render: at('pf-rendered') - at('pf-state'),
+            };
+          }
           await new Promise((r) => setTimeout(r, 20));
         }
       });
+      got[lib] = seen.paint;
+      if (lib === 'full') parts.push(seen);
       if (lib === 'full' && (await tab.getByText(`Tout voir (${GAMES})`).count()) !== 1) {
         throw new Error('the library did not load');
       }
@@ -230,7 +242,18 @@ async function startup(host) {
     paint.empty.push(got.empty);
     ratios.push(got.full / got.empty);
   }
-  return { full: median(paint.full), empty: median(paint.empty), ratio: median(ratios) };
+  const part = (k) => median(parts.slice(1).map((p) => p[k]));
+  return {
+    full: median(paint.full),
+    empty: median(paint.empty),
+    ratio: median(ratios),
+    parts: {
+      start: part('start'),
+      read: part('read'),
+      state: part('state'),
+      render: part('render'),
+    },
+  };
 }
 
 // --- one library update --------------------------------------------------------------------
@@ -323,6 +346,10 @@ for (const [host, label] of [
   console.log(
     `  start-up to the home screen's first paint: ${GAMES} games ${ms(s.full)}, empty ${ms(s.empty)},` +
       ` ratio ${s.ratio.toFixed(3)} (target ≤ ${STARTUP_TARGET}: ${verdict(s.ratio <= STARTUP_TARGET)}; ${STARTUP_CYCLES} pairs)`,
+  );
+  console.log(
+    `    with ${GAMES} games: script start at ${ms(s.parts.start)}, documents read ${ms(s.parts.read)},` +
+      ` state built ${ms(s.parts.state)}, first render ${ms(s.parts.render)}`,
   );
 }
 
