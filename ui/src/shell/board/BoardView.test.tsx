@@ -149,6 +149,15 @@ describe('BoardView moves', () => {
     expect(p.onMove).not.toHaveBeenCalled();
     expect(pieceAt('e7')?.role).toBe('pawn');
     expect(pieceAt('e8')).toBeUndefined();
+    // Escape cancels too.
+    await act(async () => {
+      await frame();
+    });
+    await drag('e7', 'e8');
+    expect(document.activeElement?.textContent).toContain('Dame');
+    fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(pieceAt('e7')?.role).toBe('pawn');
     // And the pawn can be played again once the board has redrawn.
     await act(async () => {
       await frame();

@@ -1,3 +1,4 @@
+import { useEffect, useRef } from 'preact/hooks';
 import { PROMOTION_CHOICES, type PromotionPiece } from './promotion';
 
 interface Props {
@@ -6,13 +7,19 @@ interface Props {
   onCancel: () => void;
 }
 
-/** Covers the board; a click on the dimmed layer outside the card cancels. */
+/** Covers the board; a click on the dimmed layer outside the card, or Escape, cancels. */
 export function PromotionPicker({ color, onChoose, onCancel }: Props) {
+  const first = useRef<HTMLButtonElement>(null);
+  // The queen is the usual choice: Enter takes it at once.
+  useEffect(() => first.current?.focus(), []);
   return (
     <div
       class="pf-promotion absolute inset-0 z-30 flex items-center justify-center rounded-[inherit] bg-black/65 backdrop-blur-[2px]"
       onClick={(e) => {
         if (e.target === e.currentTarget) onCancel();
+      }}
+      onKeyDown={(e) => {
+        if (e.key === 'Escape') onCancel();
       }}
     >
       <div
@@ -27,6 +34,7 @@ export function PromotionPicker({ color, onChoose, onCancel }: Props) {
           {PROMOTION_CHOICES.map((choice) => (
             <button
               key={choice.id}
+              ref={choice.id === 'q' ? first : undefined}
               type="button"
               class="flex w-20 flex-col items-center gap-1 rounded-xl bg-zinc-800 px-2 py-2 text-zinc-100 hover:bg-zinc-700 focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400"
               onClick={() => onChoose(choice.id)}
