@@ -116,7 +116,7 @@ describe('serializeSavedGames', () => {
     for (const list of lists) {
       const text = serializeSavedGames(list);
       expect(JSON.parse(text)).toEqual(JSON.parse(JSON.stringify(list)));
-      expect(text).toMatch(/^[\u0000-\u007f]*$/);
+      expect([...text].every((c) => c.charCodeAt(0) < 0x80)).toBe(true);
     }
     const plain = [game('b', 2, { blackName: 'Bot (1400)' })];
     expect(serializeSavedGames(plain)).toBe(JSON.stringify(plain));
