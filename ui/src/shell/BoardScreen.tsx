@@ -35,10 +35,10 @@ export function BoardScreen({ app }: { app: AppController }) {
   const mode = app.mode.value;
   const orientation = app.orientation.value;
   const settings = app.settings.value;
-  const input = app.boardInput.value;
-  const material = app.material.value;
-  const bars = app.bars.value;
-  const over = app.gameOver.value;
+  const input = app.board.boardInput.value;
+  const material = app.board.material.value;
+  const bars = app.board.bars.value;
+  const over = app.board.gameOver.value;
   useAnalysisKeys(app, mode === 'analysis');
 
   const botSide: Side | null =
@@ -65,8 +65,8 @@ export function BoardScreen({ app }: { app: AppController }) {
       onShowProfile={bars[side].profile ? () => app.showProfile(side) : undefined}
     />
   );
-  const evalShown = app.evalBarShown.value;
-  const evaluation = app.shownEval.value;
+  const evalShown = app.board.evalBarShown.value;
+  const evaluation = app.board.shownEval.value;
 
   return (
     <div
@@ -83,7 +83,7 @@ export function BoardScreen({ app }: { app: AppController }) {
             turnColor={input.turnColor}
             movableColor={input.movableColor}
             orientation={orientation}
-            dests={app.dests.value}
+            dests={app.board.dests.value}
             lastMove={input.lastMove}
             isCheck={input.isCheck}
             theme={settings.boardTheme}
@@ -92,7 +92,7 @@ export function BoardScreen({ app }: { app: AppController }) {
             highlightLastMove={settings.highlightLastMove}
             animationMs={settings.animationMs}
             autoQueen={settings.autoQueen}
-            autoShapes={app.shapes.value}
+            autoShapes={app.board.shapes.value}
             onMove={app.boardMove}
           />
         </div>
@@ -101,7 +101,7 @@ export function BoardScreen({ app }: { app: AppController }) {
       <div class="flex w-full flex-col gap-4 lg:w-[420px] lg:shrink-0">
         <Card class="flex items-center justify-between gap-3 !py-3">
           <span class="truncate text-sm font-semibold text-zinc-200" data-testid="opening-name">
-            {app.openingName.value ?? 'Position de départ'}
+            {app.board.openingName.value ?? 'Position de départ'}
           </span>
           <button
             type="button"

@@ -41,7 +41,7 @@ export function AnalysisPanelSlot({ app }: { app: AppController }) {
         </Button>
       </div>
       <MoveList
-        sans={app.sanPath.value}
+        sans={app.board.sanPath.value}
         notation={app.settings.value.notation}
         placeholder="Avance avec les flèches pour découvrir les coups."
       />
@@ -58,7 +58,7 @@ export function BotPanelSlot({ app }: { app: AppController }) {
       )}
       {bot.engineError.value && <p class="text-sm text-red-400">{bot.engineError.value}</p>}
       <MoveList
-        sans={app.sanPath.value}
+        sans={app.board.sanPath.value}
         notation={app.settings.value.notation}
         placeholder="Joue ton premier coup !"
       />
@@ -74,7 +74,7 @@ export function RoomPanelSlot({ app }: { app: AppController }) {
       {code && <p class="text-sm text-zinc-300">Salle {code}</p>}
       {room.error.value && <p class="text-sm text-red-400">{room.error.value}</p>}
       <MoveList
-        sans={app.sanPath.value}
+        sans={app.board.sanPath.value}
         notation={app.settings.value.notation}
         placeholder="La partie commence dès que les deux joueurs sont là."
       />

@@ -39,10 +39,7 @@ describe('ProfileDialog', () => {
   });
 
   it.each([
-    [
-      'the close button',
-      (el: Element) => fireEvent.click(el.querySelector('[title="Fermer"]')!),
-    ],
+    ['the close button', (el: Element) => fireEvent.click(el.querySelector('[title="Fermer"]')!)],
     [
       'a click outside the card',
       (el: Element) => fireEvent.click(el.querySelector('[data-testid="profile-dialog"]')!),

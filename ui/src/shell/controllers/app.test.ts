@@ -81,7 +81,7 @@ describe('evaluation bar value', () => {
     expect(e4.sans).toEqual(['e4']);
     e4.answer({ evalCpWhite: 40, winPercentWhite: 53.7 });
     await settle();
-    expect(app.shownEval.value).toEqual({
+    expect(app.board.shownEval.value).toEqual({
       evalCpWhite: 40,
       mateWhite: null,
       winPercentWhite: 53.7,
@@ -92,7 +92,7 @@ describe('evaluation bar value', () => {
     // The older request is told to stop (a local search still finishes and answers).
     expect(e4.signal.aborted).toBe(true);
     expect(asked.at(-1)!.fen).toContain('4p3');
-    expect(app.shownEval.value.evalCpWhite).toBe(40);
+    expect(app.board.shownEval.value.evalCpWhite).toBe(40);
 
     // A late answer for another position never moves it, nor hides the shown one's.
     const e5 = asked.at(-1)!;
@@ -100,7 +100,7 @@ describe('evaluation bar value', () => {
     await settle();
     e4.answer({ evalCpWhite: -300, winPercentWhite: 25 });
     await settle();
-    expect(app.shownEval.value.evalCpWhite).toBe(25);
+    expect(app.board.shownEval.value.evalCpWhite).toBe(25);
   });
 
   it('shows mate and neutral values on finished boards and resets for a new bot game', async () => {
@@ -108,11 +108,15 @@ describe('evaluation bar value', () => {
     current = app;
     app.navigateTo('analysis');
     for (const uci of ['f2f3', 'e7e5', 'g2g4', 'd8h4']) app.boardMove(uci);
-    expect(app.shownEval.value).toEqual({ evalCpWhite: -10000, mateWhite: 0, winPercentWhite: 0 });
+    expect(app.board.shownEval.value).toEqual({
+      evalCpWhite: -10000,
+      mateWhite: 0,
+      winPercentWhite: 0,
+    });
     expect(app.analysis.remembered.value.evalCpWhite).toBe(-10000);
     app.startBotGame('white');
     expect(app.mode.value).toBe('bot_match');
-    expect(app.shownEval.value).toEqual(NEUTRAL_EVAL);
+    expect(app.board.shownEval.value).toEqual(NEUTRAL_EVAL);
   });
 });
 
@@ -125,18 +129,18 @@ describe('board moves', () => {
     app.boardMove('e2e4'); // no white pawn on e2 any more, and Black to move
     app.boardMove('d7d5');
     app.boardMove('e4d5');
-    expect(app.sanPath.value).toEqual(['e4', 'd5', 'exd5']);
+    expect(app.board.sanPath.value).toEqual(['e4', 'd5', 'exd5']);
     expect(sounds).toEqual([
       { gameEnd: false, check: false, capture: false, castle: false },
       { gameEnd: false, check: false, capture: false, castle: false },
       { gameEnd: false, check: false, capture: true, castle: false },
     ]);
-    expect(app.boardInput.value.lastMove).toEqual(['e4', 'd5']);
-    expect(app.material.value.white).toEqual(['pawn']);
-    expect(app.material.value.balance).toBe(1);
+    expect(app.board.boardInput.value.lastMove).toEqual(['e4', 'd5']);
+    expect(app.board.material.value.white).toEqual(['pawn']);
+    expect(app.board.material.value.balance).toBe(1);
     // Captured pieces follow the shown position when stepping back.
     app.analysis.goBack();
-    expect(app.material.value).toEqual({ white: [], black: [], balance: 0 });
+    expect(app.board.material.value).toEqual({ white: [], black: [], balance: 0 });
   });
 
   it('in a bot game analyses only on the player turn, at depth 10', () => {
@@ -145,15 +149,15 @@ describe('board moves', () => {
     app.startBotGame('black');
     // The bot (White) is to move: nothing to analyse, and the board is frozen.
     const before = asked.length;
-    expect(app.boardInput.value.movableColor).toBe('none');
+    expect(app.board.boardInput.value.movableColor).toBe('none');
     app.boardMove('e2e4');
-    expect(app.sanPath.value).toEqual([]);
+    expect(app.board.sanPath.value).toEqual([]);
     expect(asked.length).toBe(before);
     // Until the bot flow lands, play White's move directly on the bot tree.
     app.bot.tree.value.playUci('e2e4');
     app.bot.version.value += 1;
     expect(asked.at(-1)!.depth).toBe(10);
-    expect(app.boardInput.value.movableColor).toBe('black');
+    expect(app.board.boardInput.value.movableColor).toBe('black');
     expect(app.orientation.value).toBe('black');
   });
 });

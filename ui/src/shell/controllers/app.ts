@@ -1,30 +1,22 @@
 import { computed, effect, signal, type ReadonlySignal } from '@preact/signals';
-import { playstyleById } from '../../bot/playstyles';
 import { requestAnalysis } from '../../chess/analysis';
 import type { PositionAnalysis } from '../../chess/engine';
-import { lookupOpening } from '../../chess/openings';
 import { requestReview, type GameReview } from '../../chess/review';
-import type { MoveNode, MoveTree } from '../../chess/tree';
 import { HealthPoller, type HealthCheck } from '../../server/health';
-import { analysisShapes, NO_SHAPES } from '../analysisShapes';
-import type { BoardShape } from '../board/shapes';
-import { boardInputFor, type BoardInput } from '../boardInputs';
-import { findEvalValue, NEUTRAL_EVAL, sameEval, type EvalTriple } from '../evalValue';
+import { NEUTRAL_EVAL } from '../evalValue';
 import type { SavedGame } from '../library';
-import { countCapturedMaterial } from '../material';
 import { moveSoundFlags, playMoveSound, type MoveSoundFlags } from '../moveSound';
-import { playerBarInfo, type PlayerBarInfo } from '../playerBarInfo';
 import { displayName } from '../settings';
 import { soundPlayer } from '../sound';
 import { buildPublicProfile, type PublicProfile } from '../stats';
 import { AnalysisController } from './analysis';
+import { BoardState } from './boardState';
 import { BotGameController } from './botGame';
 import { CoachController } from './coach';
 import { createLibraryController, type LibraryController } from './libraryController';
 import { liveAnalysisDepth, watchLiveAnalysis, type AnalysisRequest } from './liveAnalysis';
 import {
   browserAddress,
-  isBoardMode,
   NavigationController,
   roomCodeFromQuery,
   type Mode,
@@ -72,20 +64,7 @@ export class AppController {
   readonly mode: ReadonlySignal<Mode>;
   readonly orientation: ReadonlySignal<Side>;
 
-  /** The tree the board screens show for the current mode, and its current node. */
-  readonly shownTree: ReadonlySignal<MoveTree>;
-  readonly shownNode: ReadonlySignal<MoveNode>;
-  readonly status: ReadonlySignal<ReturnType<MoveTree['getStatus']>>;
-  readonly dests: ReadonlySignal<Map<string, string[]>>;
-  readonly sanPath: ReadonlySignal<string[]>;
-  readonly openingName: ReadonlySignal<string | null>;
-  readonly boardInput: ReadonlySignal<BoardInput>;
-  readonly gameOver: ReadonlySignal<boolean>;
-  readonly evalBarShown: ReadonlySignal<boolean>;
-  readonly shownEval: ReadonlySignal<EvalTriple>;
-  readonly material: ReadonlySignal<ReturnType<typeof countCapturedMaterial>>;
-  readonly bars: ReadonlySignal<Record<Side, PlayerBarInfo>>;
-  readonly shapes: ReadonlySignal<readonly BoardShape[]>;
+  readonly board: BoardState;
 
   private readonly playSound: (flags: MoveSoundFlags) => void;
   private readonly stops: (() => void)[] = [];
@@ -125,133 +104,15 @@ export class AppController {
 
     this.displayName = computed(() => displayName(this.settings.value));
 
-    const { analysis, bot, room } = this;
-    this.shownTree = computed(() => {
-      switch (this.mode.value) {
-        case 'multiplayer_match':
-          return room.tree.value;
-        case 'bot_match':
-          return bot.tree.value;
-        default:
-          return analysis.tree.value;
-      }
+    this.board = new BoardState({
+      mode: this.mode,
+      settings: this.settings,
+      displayName: this.displayName,
+      analysis: this.analysis,
+      bot: this.bot,
+      room: this.room,
     });
-    this.shownNode = computed(() => {
-      // Trees change in place; their version counters say when to look again.
-      void analysis.version.value;
-      void bot.version.value;
-      return this.shownTree.value.current;
-    });
-    this.status = computed(() => {
-      void this.shownNode.value;
-      return this.shownTree.value.getStatus();
-    });
-    this.dests = computed(() => {
-      void this.shownNode.value;
-      return this.shownTree.value.getLegalDests();
-    });
-    this.sanPath = computed(() => {
-      void this.shownNode.value;
-      return this.shownTree.value.getPathToCurrent().map((n) => n.san ?? '');
-    });
-    this.openingName = computed(() => lookupOpening(this.sanPath.value)?.name ?? null);
-
-    const preview = computed(() => {
-      const entry = analysis.matchedEntry.value;
-      return this.mode.value === 'analysis' && analysis.previewing.value && entry
-        ? { fenBefore: entry.fenBefore, mover: entry.mover }
-        : null;
-    });
-
-    this.boardInput = computed(() => {
-      const mode = this.mode.value;
-      const node = this.shownNode.value;
-      const status = this.status.value;
-      const match = bot.match.value;
-      const roomState = room.state.value;
-      return boardInputFor({
-        mode: isBoardMode(mode) ? mode : 'analysis',
-        node: { fen: node.fen, uci: node.uci },
-        turn: status.turn,
-        isCheck: status.isCheck,
-        preview: preview.value,
-        bot: match ? { humanColor: match.humanColor, finished: bot.finished.value } : null,
-        room: roomState ? { status: roomState.status, yourColor: roomState.yourColor } : null,
-      });
-    });
-
-    this.gameOver = computed(() => {
-      if (this.status.value.isGameOver) return true;
-      if (this.mode.value === 'bot_match') return bot.finished.value;
-      if (this.mode.value === 'multiplayer_match') return room.state.value?.status !== 'active';
-      return false;
-    });
-
-    this.evalBarShown = computed(() => {
-      const mode = this.mode.value;
-      return mode === 'analysis' || (mode === 'bot_match' && this.settings.value.showEvalInMatch);
-    });
-
-    const found = computed(() => {
-      const status = this.status.value;
-      return findEvalValue({
-        isCheckmate: status.isCheckmate,
-        isGameOver: status.isGameOver,
-        turn: status.turn,
-        reviewEntry: this.mode.value === 'analysis' ? analysis.matchedEntry.value : null,
-        live: analysis.live.value,
-        shownFen: this.shownNode.value.fen,
-      });
-    });
-    this.shownEval = computed(() => found.value ?? analysis.remembered.value);
-    this.stops.push(
-      effect(() => {
-        const value = found.value;
-        if (value && !sameEval(value, analysis.remembered.peek()))
-          analysis.remembered.value = value;
-      }),
-    );
-
-    // Bot hints draw their own shapes once the match flow lands; online games draw none.
-    this.shapes = computed(() => {
-      if (this.mode.value !== 'analysis') return NO_SHAPES;
-      const node = this.shownNode.value;
-      return analysisShapes({
-        previewEntry: preview.value ? analysis.matchedEntry.value : null,
-        hasReview: analysis.review.value !== null,
-        showEngineArrows: this.settings.value.showEngineArrows,
-        live: analysis.live.value,
-        fen: node.fen,
-        ply: node.ply,
-      });
-    });
-
-    this.material = computed(() => countCapturedMaterial(this.boardInput.value.fen));
-
-    this.bars = computed(() => {
-      const mode = this.mode.value;
-      const s = this.settings.value;
-      const ctx = {
-        mode: isBoardMode(mode) ? mode : 'analysis',
-        displayName: this.displayName.value,
-        avatar: s.avatar,
-        avatarColor: s.avatarColor,
-        bot: bot.match.value,
-        playstyleLabel: (id: string) => playstyleById(id)?.label ?? id,
-        room: room.state.value,
-        review: analysis.review.value,
-      } as const;
-      return { white: playerBarInfo(ctx, 'white'), black: playerBarInfo(ctx, 'black') };
-    });
-
-    // Previewing ends whenever the shown position or the mode changes.
-    const previewKey = computed(() => `${this.mode.value}|${analysis.current.value.fen}`);
-    this.stops.push(
-      effect(() => {
-        void previewKey.value;
-        analysis.previewing.value = false;
-      }),
-    );
+    this.stops.push(() => this.board.dispose());
 
     const applySound =
       opts.applySoundSettings ??
@@ -281,11 +142,11 @@ export class AppController {
     );
     this.stops.push(
       watchLiveAnalysis({
-        fen: computed(() => this.shownNode.value.fen),
+        fen: computed(() => this.board.shownNode.value.fen),
         mode: this.mode,
         base: lib.serverBase,
         depth,
-        sanPath: () => this.sanPath.peek(),
+        sanPath: () => this.board.sanPath.peek(),
         request: this.request,
         onChange: () => this.bot.clearHint(),
         onResult: (result) => this.acceptAnalysis(result),
@@ -303,7 +164,7 @@ export class AppController {
 
   /** A late result never replaces the analysis of the position now shown. */
   private acceptAnalysis(result: PositionAnalysis): void {
-    const shown = this.shownNode.peek().fen;
+    const shown = this.board.shownNode.peek().fen;
     const live = this.analysis.live.peek();
     if (result.fen === shown || !live || live.fen !== shown) this.analysis.live.value = result;
   }
@@ -323,7 +184,8 @@ export class AppController {
       return;
     }
     const node = mode === 'bot_match' ? this.bot.playHumanMove(uci) : this.analysis.playUci(uci);
-    if (node) this.playSound(moveSoundFlags(node, this.shownTree.peek().getStatus().isCheckmate));
+    if (node)
+      this.playSound(moveSoundFlags(node, this.board.shownTree.peek().getStatus().isCheckmate));
   };
 
   openAnalysis = (pgn: string, saved?: SavedGame): void => {
@@ -372,7 +234,7 @@ export class AppController {
 
   /** Opens the profile behind a player bar. */
   showProfile = (side: Side): void => {
-    const info = this.bars.peek()[side];
+    const info = this.board.bars.peek()[side];
     if (!info.profile) return;
     const profile =
       info.profile.kind === 'own'
