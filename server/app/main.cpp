@@ -1,0 +1,41 @@
+// pawnforge-server: the companion server (engine endpoints and the interface in web mode).
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <csignal>
+#include <iostream>
+
+#include "app/options.h"
+#include "app/server.h"
+
+int main(int argc, char** argv) {
+  using namespace pf::server;
+  const auto cl = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (cl.help) {
+    std::cout << usageText();
+    return 0;
+  }
+  if (!cl.error.empty()) {
+    std::cerr << cl.error << "\n" << usageText();
+    return 2;
+  }
+  try {
+    Server server(cl.config);
+    std::signal(SIGPIPE, SIG_IGN);
+    // Ctrl+C and SIGTERM end the server cleanly.
+    boost::asio::io_context signals_io;
+    boost::asio::signal_set signals(signals_io, SIGINT, SIGTERM);
+    signals.async_wait([&](const boost::system::error_code&, int) { server.stop(); });
+    std::thread signal_thread([&] { signals_io.run(); });
+    std::cout << "PawnForge : serveur compagnon sur http://localhost:" << server.port() << "/ ("
+              << cl.config.engines << " moteur(s), interface : "
+              << (cl.config.uiDir.empty() ? "aucune" : cl.config.uiDir.string()) << ")"
+              << std::endl;
+    server.run();
+    signals_io.stop();
+    signal_thread.join();
+  } catch (const std::exception& e) {
+    std::cerr << "pawnforge-server : " << e.what() << std::endl;
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,68 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <thread>
+
+namespace pf::server {
+
+namespace {
+
+std::optional<long> number(const std::string& text) {
+  long v = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+std::string usageText() {
+  return "Usage : pawnforge-server [options]\n"
+         "  --port N          port d'écoute (4100 ; 0 = port libre)\n"
+         "  --bind ADRESSE    adresse d'écoute (0.0.0.0)\n"
+         "  --ui DOSSIER      interface construite à servir (ui/dist)\n"
+         "  --stockfish CHEMIN  moteur UCI (/usr/games/stockfish)\n"
+         "  --engines N       nombre de moteurs (un par cœur)\n"
+         "  --data DOSSIER    tables partagées (data/ du dépôt)\n"
+         "  --seed N          graine des choix aléatoires du bot\n";
+}
+
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
+  CommandLine cl;
+  cl.config.engine.path = PAWNFORGE_STOCKFISH;
+  cl.config.engines = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      cl.help = true;
+      continue;
+    }
+    if (i + 1 >= args.size()) {
+      cl.error = "Option inconnue ou sans valeur : " + a;
+      return cl;
+    }
+    const std::string& v = args[++i];
+    const auto n = number(v);
+    if (a == "--port" && n && *n >= 0 && *n <= 65535) {
+      cl.config.port = static_cast<unsigned short>(*n);
+    } else if (a == "--engines" && n && *n >= 1 && *n <= 64) {
+      cl.config.engines = static_cast<int>(*n);
+    } else if (a == "--seed" && n && *n >= 0) {
+      cl.config.seed = static_cast<std::uint64_t>(*n);
+    } else if (a == "--bind") {
+      cl.config.bind = v;
+    } else if (a == "--ui") {
+      cl.config.uiDir = v;
+    } else if (a == "--stockfish") {
+      cl.config.engine.path = v;
+    } else if (a == "--data") {
+      cl.config.dataDir = v;
+    } else {
+      cl.error = "Option invalide : " + a + " " + v;
+      return cl;
+    }
+  }
+  return cl;
+}
+
+}  // namespace pf::server

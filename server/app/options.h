@@ -1,0 +1,21 @@
+// The server's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/server.h"
+
+namespace pf::server {
+
+struct CommandLine {
+  ServerConfig config;
+  bool help = false;
+  std::string error;  // French text when the line does not read
+};
+
+CommandLine parseCommandLine(const std::vector<std::string>& args);
+std::string usageText();
+
+}  // namespace pf::server

@@ -1,0 +1,83 @@
+#include "app/server.h"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <random>
+
+#include "api/routes.h"
+#include "chess/openings.h"
+#include "engine/engine_pool.h"
+#include "net/exchange.h"
+#include "net/listener.h"
+#include "net/static_files.h"
+
+namespace pf::server {
+
+namespace asio = boost::asio;
+
+struct Server::Parts {
+  explicit Parts(const ServerConfig& c)
+      : styles(Playstyles::load(c.dataDir / "playstyles.json")),
+        book(OpeningBook::load(c.dataDir / "opening-book.json")),
+        files(c.uiDir),
+        pool(c.engine, c.engines),
+        services{pool, {&styles, &book, seededRandom(c.seed ? *c.seed : std::random_device{}())}} {
+    chess::loadOpenings(c.dataDir / "openings.json");
+    addHealthRoute(router, pool, PAWNFORGE_VERSION);
+    addEngineRoutes(router, services);
+    router.setFallback(
+        [this](const std::shared_ptr<Exchange>& ex) { ex->reply(files.serve(ex->request())); });
+    boost::system::error_code ec;
+    const auto address = asio::ip::make_address(c.bind, ec);
+    if (ec) throw std::runtime_error("Adresse d'écoute invalide : " + c.bind);
+    try {
+      listener = std::make_shared<Listener>(io, asio::ip::tcp::endpoint(address, c.port), router,
+                                            c.limits);
+    } catch (const boost::system::system_error& e) {
+      throw std::runtime_error("Impossible d'écouter sur le port " + std::to_string(c.port) +
+                               " : " + e.code().message());
+    }
+    listener->start();
+  }
+
+  asio::io_context io{1};
+  Playstyles styles;
+  OpeningBook book;
+  StaticFiles files;
+  EnginePool pool;
+  EngineServices services;
+  Router router;
+  std::shared_ptr<Listener> listener;
+};
+
+Server::Server(const ServerConfig& config) : parts_(std::make_unique<Parts>(config)) {}
+
+Server::~Server() {
+  stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+unsigned short Server::port() const {
+  return parts_->listener->port();
+}
+
+void Server::run() {
+  auto guard = asio::make_work_guard(parts_->io);
+  parts_->io.run();
+}
+
+void Server::start() {
+  thread_ = std::thread([this] { run(); });
+}
+
+void Server::stop() {
+  asio::post(parts_->io, [this] { parts_->listener->stop(); });
+  parts_->io.stop();
+}
+
+EnginePool& Server::pool() {
+  return parts_->pool;
+}
+
+}  // namespace pf::server

@@ -1,0 +1,54 @@
+// The companion server: the engine pool, the shared tables, the endpoints and the web page, on
+// one I/O thread.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "engine/uci_engine.h"
+#include "net/http_session.h"
+
+namespace pf::server {
+
+struct ServerConfig {
+  std::string bind = "0.0.0.0";
+  unsigned short port = 4100;  // 0 picks a free port
+  std::filesystem::path uiDir;
+  std::filesystem::path dataDir = PAWNFORGE_DATA_DIR;
+  EngineSettings engine;
+  int engines = 1;
+  std::optional<std::uint64_t> seed;  // fixes the bot's random choices
+  SessionLimits limits;
+};
+
+class EnginePool;
+
+class Server {
+ public:
+  // Loads the tables, starts the engines and binds; throws std::runtime_error (French).
+  explicit Server(const ServerConfig& config);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  unsigned short port() const;
+  // Serves on the calling thread until stop().
+  void run();
+  // Serves on a thread of its own.
+  void start();
+  // Any thread.
+  void stop();
+
+  EnginePool& pool();
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+  std::thread thread_;
+};
+
+}  // namespace pf::server

@@ -1,0 +1,107 @@
+#include "engine/uci_engine.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace pf::server {
+
+namespace {
+
+bool startsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+// "option name UCI_Elo type spin default 1350 min 1350 max 2850"
+void readEloRange(const std::string& line, EloRange& range) {
+  if (!startsWith(line, "option name UCI_Elo ")) return;
+  std::istringstream in(line);
+  std::string word;
+  while (in >> word) {
+    if (word == "min") in >> range.min;
+    if (word == "max") in >> range.max;
+  }
+}
+
+}  // namespace
+
+int clampDepth(int depth) {
+  return std::clamp(depth, 1, 22);
+}
+int clampMultipv(int multipv) {
+  return std::clamp(multipv, 1, 6);
+}
+
+UciEngine::UciEngine(const EngineSettings& settings) try
+    : settings_(settings), process_(settings.path) {
+  const auto deadline = ChildProcess::Clock::now() + std::chrono::seconds(15);
+  send("uci");
+  for (const auto& line : readUntil("uciok", deadline)) readEloRange(line, elo_);
+  send("setoption name Threads value " + std::to_string(settings_.threads));
+  send("setoption name Hash value " + std::to_string(settings_.hashMb));
+} catch (const EngineFailure&) {
+  throw;
+} catch (const std::exception& e) {
+  throw EngineFailure("Stockfish introuvable (" + settings.path + ") : " + e.what());
+}
+
+void UciEngine::send(const std::string& line) {
+  if (!process_.writeLine(line)) throw EngineFailure("Stockfish s'est arrêté");
+}
+
+std::vector<std::string> UciEngine::readUntil(std::string_view prefix,
+                                              ChildProcess::Clock::time_point deadline) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (;;) {
+    switch (process_.readLine(line, deadline)) {
+      case ChildProcess::Read::Closed:
+        throw EngineFailure("Stockfish s'est arrêté");
+      case ChildProcess::Read::Timeout:
+        throw EngineFailure("Stockfish ne répond plus");
+      case ChildProcess::Read::Line:
+        break;
+    }
+    lines.push_back(line);
+    if (startsWith(line, prefix)) return lines;
+  }
+}
+
+std::vector<std::string> UciEngine::search(const SearchSpec& spec,
+                                           const std::atomic<bool>& cancelled) {
+  using namespace std::chrono;
+  {
+    std::lock_guard lock(writeMutex_);
+    send("setoption name MultiPV value " + std::to_string(clampMultipv(spec.multipv)));
+    if (spec.limitElo) {
+      const int elo = std::clamp(*spec.limitElo, elo_.min, elo_.max);
+      send("setoption name UCI_LimitStrength value true");
+      send("setoption name UCI_Elo value " + std::to_string(elo));
+      limited_ = true;
+    } else if (limited_) {
+      send("setoption name UCI_LimitStrength value false");
+      limited_ = false;
+    }
+    send("isready");
+  }
+  readUntil("readyok", ChildProcess::Clock::now() + seconds(15));
+  {
+    std::lock_guard lock(writeMutex_);
+    if (cancelled.load()) return {};
+    send("position fen " + spec.fen);
+    send("go depth " + std::to_string(clampDepth(spec.depth)) + " movetime " +
+         std::to_string(kMoveTimeMs));
+    searching_ = true;
+  }
+  const auto deadline = ChildProcess::Clock::now() + milliseconds(kMoveTimeMs) + settings_.grace;
+  auto lines = readUntil("bestmove", deadline);
+  std::lock_guard lock(writeMutex_);
+  searching_ = false;
+  return lines;
+}
+
+void UciEngine::requestStop() {
+  std::lock_guard lock(writeMutex_);
+  if (searching_) process_.writeLine("stop");
+}
+
+}  // namespace pf::server

@@ -1,0 +1,69 @@
+// One Stockfish process and its UCI dialogue.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/child_process.h"
+#include "engine/search_spec.h"
+
+namespace pf::server {
+
+struct EngineSettings {
+  std::string path = "/usr/games/stockfish";
+  int threads = 1;  // one thread per engine: the pool gives the parallelism
+  int hashMb = 64;
+  // Time a search may take beyond its own 8-second limit before the engine counts as hung.
+  std::chrono::milliseconds grace{12000};
+};
+
+// The engine stopped answering or exited; the pool replaces it.
+struct EngineFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct EloRange {
+  int min = 1350;
+  int max = 2850;
+};
+
+class UciEngine {
+ public:
+  static constexpr int kMoveTimeMs = 8000;
+
+  // Starts the process and runs the "uci" handshake; throws EngineFailure with a French text.
+  explicit UciEngine(const EngineSettings& settings);
+
+  // Runs one search; `cancelled` is read just before "go" is sent. Throws EngineFailure.
+  // Returns no lines when the search was cancelled before it started.
+  std::vector<std::string> search(const SearchSpec& spec, const std::atomic<bool>& cancelled);
+  // Asks a running search to end now (any thread); nothing when idle.
+  void requestStop();
+
+  EloRange eloRange() const { return elo_; }
+  pid_t pid() const { return process_.pid(); }
+
+ private:
+  void send(const std::string& line);
+  std::vector<std::string> readUntil(std::string_view prefix,
+                                     ChildProcess::Clock::time_point deadline);
+
+  EngineSettings settings_;
+  ChildProcess process_;
+  EloRange elo_;
+  bool limited_ = false;
+  std::mutex writeMutex_;  // guards writes and `searching_` against requestStop
+  bool searching_ = false;
+};
+
+// "go depth d movetime 8000" with the depth clamped like the desktop's: 1..22.
+int clampDepth(int depth);
+int clampMultipv(int multipv);
+
+}  // namespace pf::server

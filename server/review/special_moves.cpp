@@ -1,0 +1,73 @@
+#include "review/special_moves.h"
+
+#include <bit>
+
+namespace pf::server {
+
+using chess::Classification;
+using chess::Color;
+using chess::Role;
+
+double moverChance(Color mover, int cpWhite) {
+  const double white = chess::winPercent(cpWhite);
+  return mover == Color::White ? white : 100 - white;
+}
+
+int materialBalance(const chess::Position& pos, Color side) {
+  static constexpr std::pair<Role, int> kValues[] = {
+      {Role::Pawn, 1}, {Role::Knight, 3}, {Role::Bishop, 3}, {Role::Rook, 5}, {Role::Queen, 9}};
+  int balance = 0;
+  for (const auto& [role, value] : kValues) {
+    balance += value * std::popcount(pos.pieces(side, role));
+    balance -= value * std::popcount(pos.pieces(chess::opposite(side), role));
+  }
+  return balance;
+}
+
+bool greatCandidate(const chess::Position& before, const chess::Move& played, bool isEngineBest,
+                    std::optional<chess::Square> previousCaptureSquare) {
+  if (!isEngineBest || before.legalMoves().size() < 2) return false;
+  const auto target = before.at(played.to);
+  const bool capture = target && target->color != before.turn();
+  return !(capture && previousCaptureSquare == played.to);
+}
+
+bool isGreat(Color mover, const std::string& playedUci, const std::string& playedSan,
+             const TopTwo& top) {
+  if (playedUci != top.firstUci && playedSan != top.firstSan) return false;
+  if (!top.secondCp) return false;
+  return moverChance(mover, top.firstCp) - moverChance(mover, *top.secondCp) >= kGreatMargin;
+}
+
+bool isSacrifice(const chess::Position& before, const std::vector<std::string>& line) {
+  chess::Position pos = before;
+  const Color mover = before.turn();
+  const int start = materialBalance(before, mover);
+  int opponentPlies = 0;
+  for (std::size_t k = 0; k < line.size() && k < kSacrificePlies; ++k) {
+    const auto move = pos.parseUci(line[k]);
+    if (!move) break;
+    pos.play(*move);
+    if (k % 2 == 1) {
+      ++opponentPlies;
+      if (materialBalance(pos, mover) > start - kSacrificeMaterial) return false;
+    }
+  }
+  return opponentPlies > 0;
+}
+
+bool isBrilliant(Classification base, double chanceAfter, const chess::Position& before,
+                 const std::vector<std::string>& line) {
+  return base == Classification::Best && chanceAfter > kLosingChance && isSacrifice(before, line);
+}
+
+bool isMissedWin(Classification base, std::optional<Classification> previousBase,
+                 double chanceBefore, double chanceAfter) {
+  const auto isError = [](Classification c) {
+    return c == Classification::Mistake || c == Classification::Blunder;
+  };
+  return isError(base) && previousBase && isError(*previousBase) &&
+         chanceBefore >= kWinningChance && chanceAfter < kWinningChance;
+}
+
+}  // namespace pf::server

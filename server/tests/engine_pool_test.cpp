@@ -1,0 +1,127 @@
+// The pool of real Stockfish processes: turns between requests, cancelling, limits.
+#include "engine/engine_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "engine/fan_out.h"
+
+namespace pf::server {
+namespace {
+
+constexpr const char* kKiwipete =
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+constexpr const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+EngineSettings settings() {
+  EngineSettings s;
+  s.path = PAWNFORGE_STOCKFISH;
+  return s;
+}
+
+std::vector<SearchOutcome> runAll(EnginePool& pool, std::vector<SearchSpec> specs) {
+  std::promise<std::vector<SearchOutcome>> done;
+  searchAll(pool, pool.openGroup(), std::move(specs),
+            [&](std::vector<SearchOutcome> o) { done.set_value(std::move(o)); });
+  return done.get_future().get();
+}
+
+bool waitIdle(const EnginePool& pool) {
+  for (int i = 0; i < 400; ++i) {
+    const auto s = pool.stats();
+    if (s.busy == 0 && s.queued == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return false;
+}
+
+TEST(EnginePool, SearchesReturnTheEngineLinesInOrder) {
+  EnginePool pool(settings(), 2);
+  const auto outcomes = runAll(pool, {{kStart, 6, 2, {}}, {kKiwipete, 0, 9, {}}});
+  ASSERT_EQ(outcomes.size(), 2u);
+  for (const auto& o : outcomes) {
+    ASSERT_TRUE(o.ok()) << o.error;
+    EXPECT_EQ(o.lines.back().rfind("bestmove ", 0), 0u);
+  }
+  // Depth and width are clamped like the desktop's: 0 -> 1, 9 -> 6 lines.
+  int sixth = 0, deeper = 0;
+  for (const auto& line : outcomes[1].lines) {
+    sixth += line.find(" multipv 6 ") != std::string::npos;
+    deeper += line.rfind("info depth 2 ", 0) == 0;
+  }
+  EXPECT_EQ(sixth, 1);
+  EXPECT_EQ(deeper, 0);
+  EXPECT_EQ(pool.eloRange().min, 1350);
+  EXPECT_EQ(pool.eloRange().max, 2850);
+}
+
+TEST(EnginePool, RequestsTakeTurns) {
+  // One engine: a request of six searches must not hold back a later request of one.
+  EnginePool pool(settings(), 1);
+  std::mutex mutex;
+  std::vector<std::string> order;
+  std::promise<void> finished;
+  int remaining = 7;
+  auto record = [&](std::string who) {
+    return [&, who](SearchOutcome o) {
+      EXPECT_TRUE(o.ok());
+      std::lock_guard lock(mutex);
+      order.push_back(who);
+      if (--remaining == 0) finished.set_value();
+    };
+  };
+  const auto review = pool.openGroup();
+  for (int i = 0; i < 6; ++i) pool.submit(review, {kKiwipete, 12, 1, {}}, record("review"));
+  pool.submit(pool.openGroup(), {kStart, 8, 1, {}}, record("analysis"));
+  finished.get_future().wait();
+  const auto at = std::find(order.begin(), order.end(), "analysis") - order.begin();
+  EXPECT_LE(at, 2) << "the single analysis waited for " << at << " searches";
+}
+
+TEST(EnginePool, CancelDropsWaitingSearchesAndStopsTheRunningOne) {
+  EnginePool pool(settings(), 1);
+  const auto group = pool.openGroup();
+  std::promise<std::vector<SearchOutcome>> done;
+  std::vector<SearchSpec> specs(5, SearchSpec{kKiwipete, 22, 6, {}});
+  searchAll(pool, group, specs,
+            [&](std::vector<SearchOutcome> o) { done.set_value(std::move(o)); });
+  while (pool.stats().busy == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  pool.cancel(group);
+  const auto outcomes = done.get_future().get();
+  for (const auto& o : outcomes) EXPECT_EQ(o.status, SearchOutcome::Status::Cancelled);
+  const auto stats = pool.stats();
+  EXPECT_EQ(stats.dropped, 4);
+  EXPECT_EQ(stats.stopped, 1);
+  EXPECT_TRUE(waitIdle(pool));
+  // The engine is fine afterwards and submitting to a cancelled group reports at once.
+  EXPECT_TRUE(runAll(pool, {{kStart, 5, 1, {}}})[0].ok());
+  std::promise<SearchOutcome> late;
+  pool.submit(group, {kStart, 5, 1, {}}, [&](SearchOutcome o) { late.set_value(o); });
+  EXPECT_EQ(late.get_future().get().status, SearchOutcome::Status::Cancelled);
+}
+
+TEST(EnginePool, StrengthLimitIsSetAndLiftedAgain) {
+  EnginePool pool(settings(), 1);
+  // A limited search followed by a normal one on the same engine: both answer.
+  const auto outcomes =
+      runAll(pool, {{kStart, 8, 1, 400}, {kStart, 8, 1, std::nullopt}, {kStart, 8, 1, 9999}});
+  for (const auto& o : outcomes) {
+    ASSERT_TRUE(o.ok()) << o.error;
+    EXPECT_EQ(o.lines.back().rfind("bestmove ", 0), 0u);
+  }
+}
+
+TEST(EnginePool, AnEngineThatCannotStartFailsItsSearches) {
+  auto s = settings();
+  s.path = "/nonexistent/engine";
+  EnginePool pool(s, 1);
+  const auto o = runAll(pool, {{kStart, 5, 1, {}}})[0];
+  EXPECT_EQ(o.status, SearchOutcome::Status::Failed);
+  EXPECT_EQ(o.error, "Stockfish introuvable (/nonexistent/engine) : No such file or directory");
+}
+
+}  // namespace
+}  // namespace pf::server
