@@ -100,6 +100,7 @@ void EnginePool::workerLoop(Worker& worker) {
       std::lock_guard lock(mutex_);
       worker.group.reset();
       --busy_;
+      if (outcome.ok()) ++searches_;
     }
     try {
       job.done(std::move(outcome));
@@ -155,6 +156,7 @@ PoolStats EnginePool::stats() const {
   s.restarts = restarts_;
   s.dropped = dropped_;
   s.stopped = stopped_;
+  s.searches = searches_;
   for (const auto& g : ready_) s.queued += static_cast<int>(g->jobs_.size());
   return s;
 }

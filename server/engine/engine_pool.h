@@ -42,10 +42,11 @@ class SearchGroup {
 struct PoolStats {
   int engines = 0;
   int busy = 0;
-  int queued = 0;    // searches waiting for an engine
-  int restarts = 0;  // engines replaced since start
-  int dropped = 0;   // waiting searches dropped because their client left
-  int stopped = 0;   // running searches stopped because their client left
+  int queued = 0;     // searches waiting for an engine
+  int restarts = 0;   // engines replaced since start
+  int dropped = 0;    // waiting searches dropped because their client left
+  int stopped = 0;    // running searches stopped because their client left
+  long searches = 0;  // searches run to the end
 };
 
 class EnginePool {
@@ -89,6 +90,7 @@ class EnginePool {
   int restarts_ = 0;
   int dropped_ = 0;
   int stopped_ = 0;
+  long searches_ = 0;
   bool stopping_ = false;
 };
 

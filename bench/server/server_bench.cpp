@@ -1,0 +1,158 @@
+// Companion server benchmarks, every ratio measured in the same run on the same machine:
+//  1. analyze throughput: N engines in the pool against one engine, same requests at once;
+//  2. game review of a 41-move game at depth 8: the server against the same searches sent one
+//     after another straight to one Stockfish (what a local review does).
+// Usage: pf_server_bench [engines] [rounds]   (prints the median of the rounds)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/server.h"
+#include "chess/position.h"
+#include "engine/engine_pool.h"
+#include "engine/uci_engine.h"
+#include "http_client.h"
+#include "review/review_compose.h"
+
+using namespace pf::server;
+using Clock = std::chrono::steady_clock;
+using nlohmann::json;
+
+namespace {
+
+const char* kGame = R"([Event "Rosenwald Memorial"]
+[White "Donald Byrne"]
+[Black "Robert James Fischer"]
+[Result "0-1"]
+
+1. Nf3 Nf6 2. c4 g6 3. Nc3 Bg7 4. d4 O-O 5. Bf4 d5 6. Qb3 dxc4 7. Qxc4 c6
+8. e4 Nbd7 9. Rd1 Nb6 10. Qc5 Bg4 11. Bg5 Na4 12. Qa3 Nxc3 13. bxc3 Nxe4
+14. Bxe7 Qb6 15. Bc4 Nxc3 16. Bc5 Rfe8+ 17. Kf1 Be6 18. Bxb6 Bxc4+ 19. Kg1 Ne2+
+20. Kf1 Nxd4+ 21. Kg1 Ne2+ 22. Kf1 Nc3+ 23. Kg1 axb6 24. Qb4 Ra4 25. Qxb6 Nxd1
+26. h3 Rxa2 27. Kh2 Nxf2 28. Re1 Rxe1 29. Qd8+ Bf8 30. Nxe1 Bd5 31. Nf3 Ne4
+32. Qb8 b5 33. h4 h5 34. Ne5 Kg7 35. Kg1 Bc5+ 36. Kf1 Ng3+ 37. Ke1 Bb4+
+38. Kd1 Bb3+ 39. Kc1 Ne2+ 40. Kb1 Nc3+ 41. Kc1 Rc2# 0-1)";
+
+double seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// A server whose engines are all started and warmed up by one search each.
+std::unique_ptr<Server> readyServer(int engines) {
+  ServerConfig c;
+  c.bind = "127.0.0.1";
+  c.port = 0;
+  c.engines = engines;
+  c.engine.path = PAWNFORGE_STOCKFISH;
+  auto server = std::make_unique<Server>(c);
+  server->start();
+  for (;;) {
+    const auto pids = server->pool().enginePids();
+    if (std::count(pids.begin(), pids.end(), 0) == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::vector<std::future<void>> warm;
+  for (int i = 0; i < engines; ++i)
+    warm.push_back(std::async(std::launch::async, [&] {
+      test::post(
+          server->port(), "/api/engine/analyze",
+          R"({"fen":"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1","depth":6})");
+    }));
+  for (auto& w : warm) w.get();
+  return server;
+}
+
+std::vector<std::string> analyzeBodies() {
+  std::vector<std::string> bodies;
+  const auto start = pf::chess::Position::start();
+  for (const auto& m : start.legalMoves()) {
+    auto p = start;
+    p.play(m);
+    bodies.push_back(json{{"fen", p.fen()}, {"depth", 12}, {"multipv", 3}}.dump());
+  }
+  return bodies;
+}
+
+double analyzeBurst(int engines) {
+  auto server = readyServer(engines);
+  const auto bodies = analyzeBodies();
+  const auto t0 = Clock::now();
+  std::vector<std::future<int>> replies;
+  for (const auto& body : bodies)
+    replies.push_back(std::async(std::launch::async, [&, body] {
+      return test::post(server->port(), "/api/engine/analyze", body).status;
+    }));
+  for (auto& r : replies)
+    if (r.get() != 200) std::fprintf(stderr, "analyze failed\n");
+  return seconds(t0);
+}
+
+long reviewSearches = 0;
+
+double serverReview(int engines) {
+  auto server = readyServer(engines);
+  const long before = server->pool().stats().searches;
+  const auto t0 = Clock::now();
+  const auto r = test::post(server->port(), "/api/engine/game-review", json{{"pgn", kGame}}.dump());
+  const double t = seconds(t0);
+  if (r.status != 200) std::fprintf(stderr, "review failed: %s\n", r.body.c_str());
+  reviewSearches = server->pool().stats().searches - before;
+  return t;
+}
+
+// The local review's searches: every position, one after another, on one engine.
+double directReview() {
+  EngineSettings s;
+  s.path = PAWNFORGE_STOCKFISH;
+  UciEngine engine(s);
+  std::atomic<bool> never{false};
+  engine.search({"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 6, 1, {}},
+                never);
+  const auto fens = reviewPositions(reviewedLine(kGame));
+  const auto t0 = Clock::now();
+  for (const auto& fen : fens) engine.search({fen, 8, 1, {}}, never);
+  return seconds(t0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int engines = argc > 1 ? std::max(2, std::atoi(argv[1])) : 2;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  const auto plies = reviewedLine(kGame).nodes.size();
+
+  std::vector<double> one, pool, direct, review1, reviewN;
+  for (int r = 0; r < rounds; ++r) {
+    one.push_back(analyzeBurst(1));
+    pool.push_back(analyzeBurst(engines));
+    direct.push_back(directReview());
+    review1.push_back(serverReview(1));
+    reviewN.push_back(serverReview(engines));
+  }
+  const double t1 = median(one), tn = median(pool);
+  std::printf("== server: analyze throughput, 20 requests at once (depth 12, 3 lines)\n");
+  std::printf(
+      "  1 engine   %.2f s\n  %d engines  %.2f s\n  ratio 1 engine / %d engines = %.2fx"
+      " (target >= 1.8x)\n",
+      t1, engines, tn, engines, t1 / tn);
+  const double d = median(direct), s1 = median(review1), sn = median(reviewN);
+  std::printf("== server: game review, %zu plies at depth 8\n", plies);
+  std::printf("  straight to one Stockfish  %.2f s (%zu searches)\n", d, plies + 1);
+  std::printf(
+      "  server, 1 engine           %.2f s  ratio %.2f (%ld searches: %ld more with two"
+      " lines for \"great\")\n",
+      s1, s1 / d, reviewSearches, reviewSearches - static_cast<long>(plies + 1));
+  std::printf("  server, %d engines          %.2f s  ratio %.2f (target <= 1.15)\n", engines, sn,
+              sn / d);
+  return 0;
+}
