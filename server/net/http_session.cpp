@@ -89,6 +89,13 @@ void HttpSession::dispatch() {
   stream_.expires_never();
 
   if (api_ && req.method() == http::verb::options) return send(preflightResponse(req));
+  if (req.find(http::field::upgrade) != req.end()) {
+    if (const auto* upgrade = router_.findUpgrade(path)) {
+      // The connection leaves HTTP: its new owner gets the socket and what was read ahead.
+      (*upgrade)(stream_.release_socket(), std::move(req), std::move(buffer_));
+      return;
+    }
+  }
 
   const auto match = router_.find(req.method(), path);
   const Handler* handler = match.handler;

@@ -1,8 +1,10 @@
-// Handlers registered by method and path. The engine endpoints, and later the rooms, Chess.com
-// and coach endpoints, each add their own; anything unmatched goes to the fallback (the static
-// files).
+// Handlers registered by method and path. The engine endpoints, and later the Chess.com and
+// coach endpoints, each add their own; anything unmatched goes to the fallback (the static
+// files). A path may also take over the connection on an upgrade request (the rooms' WebSocket).
 #pragma once
 
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +17,9 @@ namespace pf::server {
 
 class Exchange;
 using Handler = std::function<void(const std::shared_ptr<Exchange>&)>;
+// Receives the connection, the upgrade request and any bytes already read after it.
+using UpgradeHandler =
+    std::function<void(boost::asio::ip::tcp::socket, Request, boost::beast::flat_buffer)>;
 
 class Router {
  public:
@@ -23,6 +28,9 @@ class Router {
   // Every path starting with `prefix` ("/api/chesscom/profile/").
   void addPrefix(http::verb method, std::string prefix, Handler handler);
   void setFallback(Handler handler) { fallback_ = std::move(handler); }
+  // Requests to `path` carrying "Upgrade" (any method) go to `handler` with the connection.
+  void addUpgrade(std::string path, UpgradeHandler handler);
+  const UpgradeHandler* findUpgrade(std::string_view path) const;
 
   struct Match {
     const Handler* handler = nullptr;  // null when nothing matched
@@ -39,6 +47,7 @@ class Router {
     Handler handler;
   };
   std::vector<Route> routes_;
+  std::vector<std::pair<std::string, UpgradeHandler>> upgrades_;
   Handler fallback_;
 };
 
