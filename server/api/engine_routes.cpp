@@ -19,18 +19,12 @@ std::shared_ptr<SearchGroup> groupFor(EnginePool& pool, const ExchangePtr& ex) {
 }
 
 void analyze(EngineServices& s, const ExchangePtr& ex) {
-  const auto body = parseObject(ex->request().body());
-  auto fen = fenField(body, "fen");
-  const int depth =
-      intField(body, "depth", 13, 4, 22, "La profondeur doit être un entier entre 4 et 22.");
-  const int multipv = intField(body, "multipv", 3, 1, 6,
-                               "Le nombre de lignes (multipv) doit être un entier entre 1 et 6.");
-  auto movesSan = sanListField(body, "movesSan");
+  auto req = readAnalyzeRequest(ex->request().body());
   // The engine gets the position as the rules library writes it, never the text received.
-  const std::string engineFen = fen.position.fen();
-  s.pool.submit(groupFor(s.pool, ex), {engineFen, depth, multipv, {}},
-                [ex, text = std::move(fen.text), engineFen,
-                 movesSan = std::move(movesSan)](SearchOutcome o) mutable {
+  const std::string engineFen = req.fen.position.fen();
+  s.pool.submit(groupFor(s.pool, ex), {engineFen, req.depth, req.multipv, {}},
+                [ex, text = std::move(req.fen.text), engineFen,
+                 movesSan = std::move(req.movesSan)](SearchOutcome o) mutable {
                   if (o.status == SearchOutcome::Status::Cancelled) return;
                   if (!o.ok())
                     return ex->replyError(http::status::service_unavailable,
@@ -47,21 +41,18 @@ void analyze(EngineServices& s, const ExchangePtr& ex) {
 }
 
 void gameReview(EngineServices& s, const ExchangePtr& ex) {
-  const auto body = parseObject(ex->request().body());
-  runReview(s.pool, groupFor(s.pool, ex), pgnField(body), [ex](ReviewOutcome o) {
-    if (o.cancelled) return;
-    if (!o.review) return ex->replyError(http::status::service_unavailable, o.error);
-    ex->replyJson(http::status::ok, toJson(*o.review));
-  });
+  runReview(s.pool, groupFor(s.pool, ex), readReviewRequest(ex->request().body()),
+            [ex](ReviewOutcome o) {
+              if (o.cancelled) return;
+              if (!o.review) return ex->replyError(http::status::service_unavailable, o.error);
+              ex->replyJson(http::status::ok, toJson(*o.review));
+            });
 }
 
 void botMove(EngineServices& s, const ExchangePtr& ex) {
-  const auto body = parseObject(ex->request().body());
-  auto fen = fenField(body, "fen");
-  auto movesSan = sanListField(body, "movesSan").value_or(std::vector<std::string>{});
-  auto bot = botField(body, *s.bot.styles);
-  runBotMove(s.pool, groupFor(s.pool, ex), s.bot, fen.position.fen(), std::move(movesSan),
-             std::move(bot), [ex](BotOutcome o) {
+  auto req = readBotMoveRequest(ex->request().body(), *s.bot.styles);
+  runBotMove(s.pool, groupFor(s.pool, ex), s.bot, req.fen.position.fen(), std::move(req.movesSan),
+             std::move(req.bot), [ex](BotOutcome o) {
                if (o.cancelled) return;
                if (!o.move) return ex->replyError(static_cast<http::status>(o.status), o.error);
                ex->replyJson(http::status::ok, toJson(*o.move));

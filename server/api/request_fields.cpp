@@ -147,4 +147,25 @@ BotConfig botField(const json& body, const Playstyles& styles) {
   return config;
 }
 
+AnalyzeRequest readAnalyzeRequest(std::string_view text) {
+  const auto body = parseObject(text);
+  auto fen = fenField(body, "fen");
+  const int depth =
+      intField(body, "depth", 13, 4, 22, "La profondeur doit être un entier entre 4 et 22.");
+  const int multipv = intField(body, "multipv", 3, 1, 6,
+                               "Le nombre de lignes (multipv) doit être un entier entre 1 et 6.");
+  return {std::move(fen), depth, multipv, sanListField(body, "movesSan")};
+}
+
+std::string readReviewRequest(std::string_view text) {
+  return pgnField(parseObject(text));
+}
+
+BotMoveRequest readBotMoveRequest(std::string_view text, const Playstyles& styles) {
+  const auto body = parseObject(text);
+  auto fen = fenField(body, "fen");
+  auto movesSan = sanListField(body, "movesSan").value_or(std::vector<std::string>{});
+  return {std::move(fen), std::move(movesSan), botField(body, styles)};
+}
+
 }  // namespace pf::server

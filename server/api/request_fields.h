@@ -53,4 +53,23 @@ std::string pgnField(const nlohmann::json& body);
 // known id ("human_balanced").
 BotConfig botField(const nlohmann::json& body, const Playstyles& styles);
 
+// The three engine requests, read whole; RequestError for the first thing wrong.
+struct AnalyzeRequest {
+  CheckedFen fen;
+  int depth = 13;
+  int multipv = 3;
+  std::optional<std::vector<std::string>> movesSan;
+};
+AnalyzeRequest readAnalyzeRequest(std::string_view body);
+
+// The PGN of a review request.
+std::string readReviewRequest(std::string_view body);
+
+struct BotMoveRequest {
+  CheckedFen fen;
+  std::vector<std::string> movesSan;
+  BotConfig bot;
+};
+BotMoveRequest readBotMoveRequest(std::string_view body, const Playstyles& styles);
+
 }  // namespace pf::server
