@@ -2,6 +2,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 
 #include "app/options.h"
@@ -26,6 +27,10 @@ int main(int argc, char** argv) {
     boost::asio::signal_set signals(signals_io, SIGINT, SIGTERM);
     signals.async_wait([&](const boost::system::error_code&, int) { server.stop(); });
     std::thread signal_thread([&] { signals_io.run(); });
+    if (!cl.config.uiDir.empty() && !std::filesystem::exists(cl.config.uiDir / "index.html"))
+      std::cerr << "Attention : " << (cl.config.uiDir / "index.html").string()
+                << " est introuvable ; l'interface ne sera pas servie (construire ui/ d'abord)."
+                << std::endl;
     std::cout << "PawnForge : serveur compagnon sur http://localhost:" << server.port() << "/ ("
               << cl.config.engines << " moteur(s), interface : "
               << (cl.config.uiDir.empty() ? "aucune" : cl.config.uiDir.string()) << ")"
