@@ -14,6 +14,7 @@ declare global {
       app: AppController;
       upsert(record: SavedGame): void;
       naiveUpsert(record: SavedGame): void;
+      viewOnly(record: SavedGame): void;
       settled(): Promise<void>;
     };
   }
@@ -37,6 +38,10 @@ void preloadStore().then(() => {
       list.sort((a, b) => (b.timestamp ?? 0) - (a.timestamp ?? 0));
       writeValue(SAVED_GAMES_KEY, list);
       games.value = list;
+    },
+    // The same new list on screen without any storage: what the views alone cost.
+    viewOnly: (record) => {
+      games.value = [record, ...games.value.filter((g) => g.id !== record.id)];
     },
     // Writes handed to the host, then two frames so rendering is done too.
     settled: async () => {
