@@ -1,5 +1,5 @@
 // Tests only: a small HTTP server on loopback that records requests and answers from a handler.
-import { createServer, type IncomingHttpHeaders } from 'node:http';
+import { createServer, type IncomingHttpHeaders, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 
 export interface SeenRequest {
@@ -35,11 +35,17 @@ export async function startLocalServer(
       res.end(reply.body);
     });
   });
+  return { ...(await listenOnLoopback(server)), seen };
+}
+
+/** Starts `server` on a free loopback port; `close` also drops kept-alive connections. */
+export async function listenOnLoopback(
+  server: Server,
+): Promise<{ base: string; close(): Promise<void> }> {
   await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
   const { port } = server.address() as AddressInfo;
   return {
     base: `http://127.0.0.1:${port}`,
-    seen,
     close: () =>
       new Promise<void>((resolve) => {
         server.closeAllConnections();

@@ -1,7 +1,7 @@
 // Tests only: stand-ins for the coach's outside services on loopback, answering with the
 // providers' public wire formats (Ollama /api/chat, OpenAI-style /v1/chat/completions).
 import { createServer, type IncomingHttpHeaders, type ServerResponse } from 'node:http';
-import type { AddressInfo } from 'node:net';
+import { listenOnLoopback } from '../../server/localTestServer';
 
 export interface ProviderRequest {
   method: string;
@@ -145,15 +145,5 @@ export async function startFakeProviders(
       send(res, 404, '404 page not found', 'text/plain');
     });
   });
-  await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const { port } = server.address() as AddressInfo;
-  return {
-    base: `http://127.0.0.1:${port}`,
-    seen,
-    close: () =>
-      new Promise<void>((resolve) => {
-        server.closeAllConnections();
-        server.close(() => resolve());
-      }),
-  };
+  return { ...(await listenOnLoopback(server)), seen };
 }
