@@ -211,10 +211,13 @@ std::optional<double> clockIn(std::string_view c) {
     const std::size_t sp = jsSpaceAt(c, i);
     if (!sp) continue;
     i += sp;
+    // A run of more than `hi` digits does not match; only the first `hi` count, so the value
+    // stays small whatever the text holds.
     const auto digits = [&](std::size_t lo, std::size_t hi, std::int64_t& out) {
       const std::size_t start = i;
       out = 0;
-      while (i < c.size() && isDigit(c[i])) out = out * 10 + (c[i++] - '0');
+      for (; i < c.size() && isDigit(c[i]); ++i)
+        if (i - start < hi) out = out * 10 + (c[i] - '0');
       return i - start >= lo && i - start <= hi;
     };
     std::int64_t h = 0, m = 0, sec = 0, frac = 0;
