@@ -32,6 +32,19 @@ TEST(ReadPgn, ClockFieldsWithTooManyDigitsDoNotCount) {
   EXPECT_DOUBLE_EQ(*clocks[3], 99999 * 3600.0 + 59 * 60 + 59.999);
 }
 
+TEST(ReadPgn, LooseTagLinesKeepTheGame) {
+  const char* study =
+      "[Event \"Study\"]\n[White \"\"Socrates Expert\"\"]\r\n[Black \"Fritz \"the\" machine\"]\n"
+      "[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n\n1. e4 Kd7 2. e5 *";
+  const auto games = readPgn(study);
+  ASSERT_EQ(games.size(), 1u);
+  EXPECT_EQ(games[0].sanMainLine, (std::vector<std::string>{"e4", "Kd7", "e5"}));
+  EXPECT_EQ(games[0].tag("White"), "Socrates Expert");
+  EXPECT_EQ(games[0].tag("Black"), "Fritz \"the\" machine");
+  EXPECT_EQ(games[0].tag("FEN"), "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+  EXPECT_EQ(parsePgnHeaders(study).white, "Socrates Expert");
+}
+
 TEST(ReadPgn, SurvivesHostileText) {
   // Deep nesting, unterminated comments and stray bytes must neither crash nor recurse.
   std::string deep = "1. e4 ";
