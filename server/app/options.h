@@ -12,6 +12,7 @@ namespace pf::server {
 struct CommandLine {
   ServerConfig config;
   bool help = false;
+  bool uiGiven = false;  // --ui on the line; otherwise the folder is looked for (app/ui_folder.h)
   std::string error;  // French text when the line does not read
 };
 

@@ -10,6 +10,7 @@
 #include "engine/engine_pool.h"
 #include "net/exchange.h"
 #include "net/listener.h"
+#include "net/open_files.h"
 #include "net/static_files.h"
 
 namespace pf::server {
@@ -32,8 +33,9 @@ struct Server::Parts {
     const auto address = asio::ip::make_address(c.bind, ec);
     if (ec) throw std::runtime_error("Adresse d'écoute invalide : " + c.bind);
     try {
+      const auto caps = c.connections.value_or(capsForOpenFiles(raiseOpenFilesLimit(), c.engines));
       listener = std::make_shared<Listener>(io, asio::ip::tcp::endpoint(address, c.port), router,
-                                            c.limits);
+                                            c.limits, caps);
     } catch (const boost::system::system_error& e) {
       throw std::runtime_error("Impossible d'écouter sur le port " + std::to_string(c.port) +
                                " : " + e.code().message());

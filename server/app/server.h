@@ -10,19 +10,22 @@
 #include <thread>
 
 #include "engine/uci_engine.h"
+#include "net/connection_table.h"
 #include "net/http_session.h"
 
 namespace pf::server {
 
 struct ServerConfig {
-  std::string bind = "0.0.0.0";
-  unsigned short port = 4100;  // 0 picks a free port
+  std::string bind = "127.0.0.1";  // loopback unless a deployment asks for more
+  unsigned short port = 4100;      // 0 picks a free port
   std::filesystem::path uiDir;
   std::filesystem::path dataDir = PAWNFORGE_DATA_DIR;
   EngineSettings engine;
   int engines = 1;
   std::optional<std::uint64_t> seed;  // fixes the bot's random choices
   SessionLimits limits;
+  // Open connections; by default below the open-files limit, which is raised to its maximum.
+  std::optional<ConnectionCaps> connections;
 };
 
 class EnginePool;
