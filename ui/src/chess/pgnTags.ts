@@ -15,11 +15,12 @@ const LOOSE = new RegExp(`^(\\s*\\[${NAME}\\s+)"(.*)"\\](\\s*)$`);
  * then written back escaped.
  */
 function looseValue(raw: string): string {
-  const value = raw
-    .replace(/\\"/g, '"')
-    .replace(/\\\\/g, '\\')
-    .replace(/^"+|"+$/g, '');
-  return value.replace(/\\/g, '\\\\').replace(/"/g, '\\"');
+  const value = raw.replace(/\\"/g, '"').replace(/\\\\/g, '\\');
+  let start = 0;
+  let end = value.length;
+  while (start < end && value[start] === '"') start++;
+  while (end > start && value[end - 1] === '"') end--;
+  return value.slice(start, end).replace(/\\/g, '\\\\').replace(/"/g, '\\"');
 }
 
 function repairLine(line: string): string {
