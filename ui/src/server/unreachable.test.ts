@@ -5,9 +5,12 @@ import { requestReview } from '../chess/review';
 import { askCoach } from '../coach/providers';
 import { fetchChessComProfile, scanChessComGames } from './endpoints';
 import { fetchOrExplain, serverFetch, serverUnreachable } from './client';
-import { closedLoopbackBase } from './localTestServer';
+import { closedLoopbackBase } from './testing/localTestServer';
 
-vi.mock('../shell/bridge', () => ({ isDesktop: false, invoke: () => Promise.reject(new Error()) }));
+vi.mock('../platform/bridge', () => ({
+  isDesktop: false,
+  invoke: () => Promise.reject(new Error()),
+}));
 
 const START = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
 const COACH = { fen: START, question: 'Un plan ?' };
