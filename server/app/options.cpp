@@ -21,7 +21,8 @@ std::string usageText() {
          "  --port N          port d'écoute (4100 ; 0 = port libre)\n"
          "  --bind ADRESSE    adresse d'écoute (127.0.0.1 ; 0.0.0.0 = toutes les interfaces)\n"
          "  --ui DOSSIER      interface construite à servir (ui/dist du dossier de travail,\n"
-         "                    sinon " PAWNFORGE_UI_INSTALL_DIR ")\n"
+         "                    sinon " PAWNFORGE_UI_INSTALL_DIR
+         ")\n"
          "  --stockfish CHEMIN  moteur UCI (/usr/games/stockfish)\n"
          "  --engines N       nombre de moteurs (un par cœur)\n"
          "  --data DOSSIER    tables partagées (data/ du dépôt)\n"
