@@ -80,6 +80,10 @@ void EnginePool::workerLoop(Worker& worker) {
   } catch (const EngineFailure&) {
     // Reported by the first search that needs this engine.
   }
+  {
+    std::lock_guard lock(mutex_);
+    if (++started_ == workers_.size()) spareWake_.notify_all();
+  }
   for (;;) {
     SearchGroup::Job job;
     std::shared_ptr<SearchGroup> group;
@@ -160,9 +164,10 @@ void EnginePool::spareLoop() {
   std::unique_lock lock(mutex_);
   for (;;) {
     spareWake_.wait(lock, [&] { return stopping_ || !spare_; });
-    // A new engine takes a good second of processor time to start: not while the search it
-    // replaced one for is running, unless the engines stay busy for long.
-    spareWake_.wait_for(lock, std::chrono::seconds(10), [&] { return stopping_ || busy_ == 0; });
+    // A new engine takes a good second of processor time to start: not while the working
+    // engines start, nor while the search it replaced one for runs, unless that lasts.
+    spareWake_.wait_for(lock, std::chrono::seconds(10),
+                        [&] { return stopping_ || (busy_ == 0 && started_ == workers_.size()); });
     if (stopping_) return;
     lock.unlock();
     std::shared_ptr<UciEngine> engine;

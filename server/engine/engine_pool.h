@@ -94,6 +94,7 @@ class EnginePool {
   std::condition_variable spareWake_;
   std::thread spareThread_;
   EloRange elo_;
+  std::size_t started_ = 0;  // workers past their first engine start
   int busy_ = 0;
   int restarts_ = 0;
   int dropped_ = 0;
