@@ -5,6 +5,8 @@ import type { Mode } from './navigation';
 export const ANALYSIS_DEPTH = 13;
 export const BOT_GAME_DEPTH = 10;
 export const LIVE_LINES = 3;
+/** A coach question or a hint about a position with no analysis yet. */
+export const COACH_DEPTH = 12;
 
 /** Depth of the live analysis for the shown position, or null when none runs. */
 export function liveAnalysisDepth(
