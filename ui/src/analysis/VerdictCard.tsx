@@ -99,9 +99,9 @@ function Verdict({
           <span class="h-2.5 w-2.5 rounded-full" style={{ background: dot }} aria-hidden />
           {label}
         </span>
-        <span class="flex items-center text-xs text-zinc-400">
+        <span class="flex items-center gap-1 text-xs text-zinc-400">
           <SideDot side={entry.mover} />
-          {` coup ${moveNumberOf(entry.ply)}`}
+          {`coup ${moveNumberOf(entry.ply)}`}
         </span>
       </div>
       <p class="mt-2 text-lg font-bold text-zinc-50">{entry.playedText}</p>

@@ -8,13 +8,17 @@ export const READ_FAILED = 'Fichier illisible : impossible de lire ce fichier.';
 /** The companion server reviews texts of at most this many characters. */
 export const SERVER_PGN_LIMIT = 50000;
 
-// Control characters other than tab, line feed, vertical tab, form feed and carriage return
-// never occur in text files; binary files are full of them.
-const BINARY = /[\x00-\x08\x0e-\x1f]/;
-
-/** Whether a file's decoded contents can be PGN text at all (not an image, an archive...). */
+/**
+ * Whether a file's decoded contents can be PGN text at all (not an image, an archive...):
+ * control characters other than tab, line feed, vertical tab, form feed and carriage return
+ * never occur in text files, and binary files are full of them.
+ */
 export function looksLikeText(text: string): boolean {
-  return !BINARY.test(text);
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c < 0x20 && (c < 0x09 || c > 0x0d)) return false;
+  }
+  return true;
 }
 
 /**

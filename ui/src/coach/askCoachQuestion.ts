@@ -92,7 +92,10 @@ export function askCoachQuestion(
       if (e instanceof SyntaxError) throw new Error(UNREADABLE_REPLY);
       const where = providerAddress(settings, base);
       throw new Error(
-        failureText(e, `Le coach est injoignable (${where}). Vérifie l'adresse dans les paramètres.`),
+        failureText(
+          e,
+          `Le coach est injoignable (${where}). Vérifie l'adresse dans les paramètres.`,
+        ),
       );
     }
   });
