@@ -175,11 +175,12 @@ describe('navigation through a review', () => {
     expect([tried.ply, tried.uci]).toEqual([4, review.plies[3].bestUci]);
     // A variation at the same depth has no review entry.
     expect(ctl.matchedEntry.value).toBeNull();
-    const count = Object.keys(ctl.tree.value.nodes).length;
+    const count = ctl.tree.value.nodes.size;
+    expect(count).toBe(32);
     ctl.goToPly(4);
     ctl.tryBetterMove();
     expect(ctl.current.value.id).toBe(tried.id);
-    expect(Object.keys(ctl.tree.value.nodes)).toHaveLength(count);
+    expect(ctl.tree.value.nodes.size).toBe(count);
   });
 });
 

@@ -37,11 +37,18 @@ const answer = (fen: string): PositionAnalysis => ({
   ],
 });
 
-function start() {
+let asked: string[] = [];
+
+function start(desktop = false) {
   reviews = [];
+  asked = [];
   app = new AppController({
+    desktop,
     address: { search: '', dropQuery() {} },
-    requestAnalysis: async (_b, fen) => answer(fen),
+    requestAnalysis: async (_b, fen) => {
+      asked.push(fen);
+      return answer(fen);
+    },
     requestReview: () => {
       const d = deferred<GameReview>();
       reviews.push(d);
@@ -94,6 +101,20 @@ describe('analysis flows of the main view', () => {
     await flush();
     expect(a.board.shapes.value).toEqual([{ orig: 'b1', dest: 'c3', brush: 'green' }]);
     expect(a.analysis.loading.value).toBe(false);
+  });
+
+  it.each([
+    ['the desktop waits for the local review before analysing the board', true, 0],
+    ['web mode analyses the board during the review', false, 1],
+  ])('%s', async (_name, desktop, during) => {
+    const a = start(desktop);
+    a.openAnalysis(GAME_30);
+    await flush();
+    expect(asked).toHaveLength(during);
+    reviews[0].resolve(reviewOf(GAME_30));
+    await flush();
+    // The review shows the first move; its position is analysed now.
+    expect(asked.at(-1)).toBe(a.analysis.current.value.fen);
   });
 
   it('an unplayable exercise changes nothing', () => {

@@ -19,6 +19,7 @@ import { askCoachQuestion, type CoachSituation } from '../coach/askCoachQuestion
 import type { CoachCall } from '../coach/dialogue';
 import type { PracticeEntry } from '../analysis/reviewRules';
 import { identificationHeaders } from '../server/client';
+import { isDesktop } from '../platform/bridge';
 import { createLibraryController, type LibraryController } from '../library/libraryController';
 import {
   COACH_DEPTH,
@@ -46,6 +47,8 @@ export interface AppOptions {
   healthCheck?: HealthCheck;
   healthIntervalMs?: number;
   playSound?: (flags: MoveSoundFlags) => void;
+  /** Desktop mode (the local engine reviews games); decided by the page by default. */
+  desktop?: boolean;
   /** Keeps the sound player's muted/volume equal to the settings. */
   applySoundSettings?: (muted: boolean, volume: number) => void;
   now?: () => number;
@@ -86,8 +89,10 @@ export class AppController {
   private readonly poller: HealthPoller;
   private readonly request: AnalysisRequest;
   private started = false;
+  private readonly desktop: boolean;
 
   constructor(private readonly opts: AppOptions = {}) {
+    this.desktop = opts.desktop ?? isDesktop;
     const lib = (this.library = opts.library ?? createLibraryController());
     this.settings = lib.settings;
     const now = opts.now ?? Date.now;
@@ -149,11 +154,15 @@ export class AppController {
     this.stops.push(() => this.poller.stop());
 
     const depth = computed(() =>
-      liveAnalysisDepth(this.mode.value, {
-        exists: this.bot.match.value !== null,
-        finished: this.bot.finished.value,
-        humanToMove: this.bot.humanToMove.value,
-      }),
+      liveAnalysisDepth(
+        this.mode.value,
+        {
+          exists: this.bot.match.value !== null,
+          finished: this.bot.finished.value,
+          humanToMove: this.bot.humanToMove.value,
+        },
+        this.desktop && this.analysis.loading.value,
+      ),
     );
     this.stops.push(
       watchLiveAnalysis({
