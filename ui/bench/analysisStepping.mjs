@@ -121,6 +121,7 @@ await build({
   build: {
     outDir,
     emptyOutDir: true,
+    minify: !process.env.PF_BENCH_PROFILE,
     rolldownOptions: { input: join(UI, 'bench/shellBench.html') },
   },
 });
@@ -164,7 +165,10 @@ const results = { forward: [], back: [], idle: [] };
 try {
   const context = await newContext(browser);
   await context.addInitScript(fakeHost, {
-    settingsText: JSON.stringify({ serverUrl: await deadAddress() }),
+    settingsText: JSON.stringify({
+      serverUrl: await deadAddress(),
+      ...JSON.parse(process.env.PF_BENCH_SETTINGS ?? '{}'),
+    }),
     table: engineTable,
   });
   const tab = await context.newPage();
@@ -188,7 +192,14 @@ try {
     },
     { pgn: PGN, variations },
   );
-  await tab.getByRole('tab', { name: 'Coups' }).click();
+  // Clicked from the page itself: the pointer never rests over it, so no hover updates run
+  // (the steps come from the keyboard).
+  await tab.evaluate((name) => {
+    [...document.querySelectorAll('[role="tab"]')].find((b) => b.textContent === name).click();
+  }, process.env.PF_BENCH_TAB ?? 'Coups');
+  await tab.getByTestId(process.env.PF_BENCH_TAB ? 'analysis-panel' : 'move-tree').waitFor();
+  if (process.env.PF_BENCH_NO_TRANSITIONS)
+    await tab.addStyleTag({ content: '*{transition:none!important;animation:none!important}' });
   const nodes = await tab.evaluate(() => window.__pfBench.app.analysis.tree.value.nodes.size);
   if (nodes !== 1 + PLIES + variations.reduce((n, v) => n + v.ucis.length, 0))
     throw new Error(`tree of ${nodes} nodes`);
@@ -214,6 +225,78 @@ try {
     results.idle.push((await taskMs()) - before);
   }
   for (let i = 0; i < 20; i++) await step(1); // warm-up
+  if (process.env.PF_BENCH_PROFILE) {
+    // Where a step's time goes: script, style, layout; then by function (self time).
+    const metrics = async () =>
+      Object.fromEntries(
+        (await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]),
+      );
+    const events = [];
+    cdp.on('Tracing.dataCollected', (d) => events.push(...d.value));
+    const traced = new Promise((ok) => cdp.once('Tracing.tracingComplete', ok));
+    await cdp.send('Tracing.start', {
+      categories: 'devtools.timeline,disabled-by-default-devtools.timeline,blink,cc,v8',
+      transferMode: 'ReportEvents',
+    });
+    const m0 = await metrics();
+    for (let i = 0; i < 40; i++) await step(i < 20 ? 1 : -1);
+    const m1 = await metrics();
+    await cdp.send('Tracing.end');
+    await traced;
+    const main = events.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
+    const byName = new Map();
+    for (const e of events) {
+      if (!main || e.pid !== main.pid || e.tid !== main.tid || e.ph !== 'X') continue;
+      byName.set(e.name, (byName.get(e.name) ?? 0) + (e.tdur ?? e.dur ?? 0));
+    }
+    const paints = new Map();
+    for (const e of events) {
+      if (e.name !== 'Paint' || !main || e.tid !== main.tid) continue;
+      const d = e.args?.data ?? {};
+      const key = `${d.nodeName ?? d.layerId ?? '?'} ${JSON.stringify(d.clip ?? []).slice(0, 60)}`;
+      paints.set(key, (paints.get(key) ?? 0) + (e.tdur ?? e.dur ?? 0));
+    }
+    console.log(
+      [...paints]
+        .sort((a, b) => b[1] - a[1])
+        .slice(0, 12)
+        .map(([k, v]) => `PAINT ${k} ${(v / 1000 / 40).toFixed(2)}`)
+        .join('\n'),
+    );
+    console.log(
+      [...byName]
+        .sort((a, b) => b[1] - a[1])
+        .slice(0, 30)
+        .map(([k, v]) => `${k} ${(v / 1000 / 40).toFixed(2)} ms/step`)
+        .join('\n'),
+    );
+    for (const k of [
+      'TaskDuration',
+      'ScriptDuration',
+      'RecalcStyleDuration',
+      'LayoutDuration',
+      'LayoutCount',
+      'RecalcStyleCount',
+    ])
+      console.log(k, (((m1[k] - m0[k]) / 40) * (k.endsWith('Count') ? 1 : 1000)).toFixed(2));
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
+    await cdp.send('Profiler.start');
+    for (let i = 0; i < 60; i++) await step(i < 30 ? 1 : -1);
+    const { profile } = await cdp.send('Profiler.stop');
+    const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+    const self = new Map();
+    for (const id of profile.samples) {
+      const f = byId.get(id).callFrame;
+      const key = `${f.functionName || '(anon)'} ${f.url.split('/').pop()}:${f.lineNumber}`;
+      self.set(key, (self.get(key) ?? 0) + 1);
+    }
+    const top = [...self].sort((a, b) => b[1] - a[1]).slice(0, 25);
+    console.log(
+      top.map(([k, n]) => `${((100 * n) / profile.samples.length).toFixed(1)}% ${k}`).join('\n'),
+    );
+    process.exit(0);
+  }
   await tab.evaluate(() => window.__pfBench.app.analysis.goToStart());
   for (let r = 0; r < ROUNDS; r++) {
     for (let i = 0; i < PLIES; i++) results.forward.push(await step(1));
@@ -226,7 +309,8 @@ try {
 } finally {
   await browser.close();
   server.close();
-  rmSync(outDir, { recursive: true, force: true });
+  if (!process.env.PF_BENCH_PROFILE) rmSync(outDir, { recursive: true, force: true });
+  else console.log('build kept in', outDir);
 }
 
 const all = [...results.forward, ...results.back];

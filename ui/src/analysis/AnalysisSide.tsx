@@ -33,7 +33,6 @@ function MovesTab(p: AnalysisSideProps & { notation: Notation }) {
         tree={a.tree.value}
         review={a.review.value}
         currentId={a.current.value.id}
-        version={a.version.value}
         notation={p.notation}
         onSelect={(id) => a.selectNode(id)}
       />

@@ -28,7 +28,6 @@ function view(tree: MoveTree, extra: Partial<Parameters<typeof MoveTreeView>[0]>
       review={null}
       currentId={tree.current.id}
       notation="fr"
-      version={0}
       onSelect={onSelect}
       {...extra}
     />,
@@ -85,6 +84,21 @@ describe('MoveTreeView', () => {
     fireEvent.click(v.box.querySelector(`[data-node="${tree.root.children[0]}"]`)!);
     expect(v.onSelect).toHaveBeenCalledWith(tree.root.children[0]);
     expect(c5.ply).toBe(2);
+  });
+
+  it('moves the highlight with the current move, and draws moves added later', async () => {
+    const tree = treeOf(['e4', 'e5']);
+    const props = { tree, review: null, notation: 'fr' as const, onSelect: () => {} };
+    const { container, rerender } = render(<MoveTreeView {...props} currentId={tree.current.id} />);
+    const marked = () => words(container.querySelector('[data-current]'));
+    expect(marked()).toBe('e5');
+    tree.goBack();
+    rerender(<MoveTreeView {...props} currentId={tree.current.id} />);
+    await vi.waitFor(() => expect(marked()).toBe('e4'));
+    tree.playSan('c5');
+    rerender(<MoveTreeView {...props} currentId={tree.current.id} />);
+    await vi.waitFor(() => expect(marked()).toBe('c5'));
+    expect(words(container)).toBe('1. e4 e5 c5');
   });
 
   it('dots the reviewed mistakes of the main line only', () => {

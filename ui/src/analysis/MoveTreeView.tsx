@@ -1,5 +1,6 @@
-import type { ComponentChildren } from 'preact';
-import { useLayoutEffect, useRef } from 'preact/hooks';
+import { useComputed, useSignal, type ReadonlySignal } from '@preact/signals';
+import { Component, type ComponentChildren } from 'preact';
+import { useEffect, useMemo, useRef } from 'preact/hooks';
 import { styleFor } from '../chess/classify';
 import { displaySan, type Notation } from '../chess/notation';
 import type { GameReview } from '../chess/review';
@@ -9,11 +10,9 @@ import { moveNumberOf } from './reviewRules';
 export interface MoveTreeViewProps {
   tree: MoveTree;
   review: GameReview | null;
-  /** The current node; its change redraws the view (the tree changes in place). */
+  /** The current node's id. */
   currentId: string;
   notation: Notation;
-  /** Bumped at every change of the tree. */
-  version: number;
   onSelect: (id: string) => void;
 }
 
@@ -22,13 +21,14 @@ const QUIET = new Set(['best', 'great', 'brilliant', 'good']);
 interface Ctx {
   tree: MoveTree;
   review: GameReview | null;
-  currentId: string;
   notation: Notation;
-  onSelect: (id: string) => void;
+  current: ReadonlySignal<string>;
+  select: (id: string) => void;
 }
 
 function MoveButton({ node, ctx, dot }: { node: MoveNode; ctx: Ctx; dot: boolean }) {
-  const current = node.id === ctx.currentId;
+  // Only the buttons whose state flips draw again when the current move changes.
+  const current = useComputed(() => ctx.current.value === node.id).value;
   let dotColour: string | null = null;
   if (dot && ctx.review) {
     const entry = ctx.review.plies[node.ply - 1];
@@ -40,7 +40,7 @@ function MoveButton({ node, ctx, dot }: { node: MoveNode; ctx: Ctx; dot: boolean
       type="button"
       data-node={node.id}
       data-current={current ? '' : undefined}
-      onClick={() => ctx.onSelect(node.id)}
+      onClick={() => ctx.select(node.id)}
       class={`inline-flex items-center gap-1 rounded px-1 hover:bg-zinc-800 ${
         current ? 'font-bold text-amber-400' : 'text-zinc-200'
       }`}
@@ -90,28 +90,75 @@ function continuation(start: MoveNode, forcedFirst: boolean, ctx: Ctx): Componen
   }
 }
 
+/** The drawn moves; drawn again only when the tree's shape, the review or the notation change. */
+class Moves extends Component<{ shape: unknown; items: ComponentChildren[] }> {
+  override shouldComponentUpdate(next: { shape: unknown }) {
+    return next.shape !== this.props.shape;
+  }
+  override render() {
+    return this.props.items;
+  }
+}
+
+/** Brings the current move into the scrolling box's view, without forcing a layout. */
+function useKeepInView(box: { current: HTMLDivElement | null }, currentId: string) {
+  const observer = useRef<IntersectionObserver | null>(null);
+  useEffect(() => () => observer.current?.disconnect(), []);
+  useEffect(() => {
+    const el = box.current;
+    const cur = el?.querySelector<HTMLElement>(`[data-node="${currentId}"]`);
+    if (!el || !cur || typeof IntersectionObserver === 'undefined') return;
+    observer.current?.disconnect();
+    observer.current = new IntersectionObserver(
+      ([entry]) => {
+        observer.current?.disconnect();
+        const view = entry.rootBounds;
+        if (!view || entry.intersectionRatio >= 1) return;
+        const r = entry.boundingClientRect;
+        if (r.top < view.top) el.scrollTop -= view.top - r.top;
+        else if (r.bottom > view.bottom) el.scrollTop += r.bottom - view.bottom;
+      },
+      { root: el, threshold: 1 },
+    );
+    observer.current.observe(cur);
+  }, [currentId]);
+}
+
 /** The analysis tree with its variations, move numbers and review dots. */
 export function MoveTreeView(props: MoveTreeViewProps) {
   const box = useRef<HTMLDivElement>(null);
-  const ctx: Ctx = props;
-  // Keep the current move in sight inside the scrolling box.
-  useLayoutEffect(() => {
-    const el = box.current;
-    const cur = el?.querySelector<HTMLElement>('[data-current]');
-    if (!el || !cur) return;
-    const top = cur.offsetTop; // the box is the offset parent
-    if (top < el.scrollTop) el.scrollTop = top;
-    else if (top + cur.offsetHeight > el.scrollTop + el.clientHeight)
-      el.scrollTop = top + cur.offsetHeight - el.clientHeight;
-  }, [props.currentId, props.version]);
-  const items = continuation(props.tree.root, false, ctx);
+  const current = useSignal(props.currentId);
+  current.value = props.currentId;
+  const onSelect = useRef(props.onSelect);
+  onSelect.current = props.onSelect;
+  const { tree, review, notation } = props;
+  // Nodes are only ever added: their count tells a change of shape from a move along it.
+  const size = tree.nodes.size;
+  const shape = useMemo(() => ({}), [tree, size, review, notation]);
+  const items = useMemo(
+    () =>
+      continuation(tree.root, false, {
+        tree,
+        review,
+        notation,
+        current,
+        select: (id) => onSelect.current(id),
+      }),
+    [shape],
+  );
+  useKeepInView(box, props.currentId);
   return (
     <div
       ref={box}
       class="relative max-h-56 overflow-y-auto rounded-lg bg-zinc-950/40 p-2 text-sm leading-7"
+      style={{ contain: 'content' }}
       data-testid="move-tree"
     >
-      {items.length > 0 ? items : <span class="text-zinc-500">Aucun coup pour l'instant.</span>}
+      {items.length > 0 ? (
+        <Moves shape={shape} items={items} />
+      ) : (
+        <span class="text-zinc-500">Aucun coup pour l'instant.</span>
+      )}
     </div>
   );
 }
