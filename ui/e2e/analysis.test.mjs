@@ -98,7 +98,9 @@ describe(
       assert.match(await verdict.textContent(), /coup 1/);
       assert.equal((await page.locator('polyline').getAttribute('points')).split(' ').length, 34);
       await page.getByTestId('player-bar-white').getByText('Paul Morphy').waitFor(WAIT);
+      await page.getByRole('tab', { name: 'Bilan' }).click();
       await page.getByTestId('summary-white').getByText('de précision').waitFor(WAIT);
+      assert.match(await page.getByTestId('summary-black').textContent(), /^Duc de Brunswick/);
 
       // A click at the middle of the curve goes to the move there.
       const box = await graph.locator('svg').boundingBox();
@@ -115,7 +117,9 @@ describe(
         .getByText('Flèche rouge : le coup joué. Flèche verte : le meilleur coup.')
         .waitFor(WAIT);
       // Two arrows: the played move in red, the better one in green.
-      assert.equal(await page.locator('cg-container svg.cg-shapes line').count(), 2);
+      const arrows = page.locator('cg-container svg.cg-shapes line');
+      await arrows.nth(1).waitFor({ state: 'attached', ...WAIT });
+      assert.equal(await arrows.count(), 2);
       await page.getByRole('button', { name: 'Essayer ce coup' }).click();
 
       // The better move is now on the board as a variation: no verdict, the free text instead.
