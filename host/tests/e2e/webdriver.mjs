@@ -188,7 +188,7 @@ try {
     );
     assert.equal(error, undefined);
     assert.match(value.card, /Le pion e2 avance en e4/);
-    assert.match(value.summaries[0], /^Paul Morphy[\d.]+%de précision/);
+    assert.match(value.summaries[0], /^Paul Morphy[\d.]+% de précision/);
     // The library record carries both accuracies once the write reaches the disk.
     const file = join(storeDir, 'pawnforge_saved_games_v1.json');
     let record = null;
