@@ -9,6 +9,7 @@ import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { offMachine } from '../../../ui/e2e/loopback.mjs';
 
 const program = process.argv[2];
 assert.ok(program && existsSync(program), `program not found: ${program}`);
@@ -16,7 +17,14 @@ assert.ok(program && existsSync(program), `program not found: ${program}`);
 const scratch = mkdtempSync(join(tmpdir(), 'pawnforge-e2e-'));
 const dataHome = join(scratch, 'data');
 const cacheHome = join(scratch, 'cache');
-const programEnv = { ...process.env, XDG_DATA_HOME: dataHome, XDG_CACHE_HOME: cacheHome };
+// Every request the page makes lands here; the last check proves none left the machine.
+const requestLog = join(scratch, 'requests.log');
+const programEnv = {
+  ...process.env,
+  XDG_DATA_HOME: dataHome,
+  XDG_CACHE_HOME: cacheHome,
+  PAWNFORGE_REQUEST_LOG: requestLog,
+};
 const freePort = () =>
   new Promise((resolve) => {
     const server = createServer().listen(0, '127.0.0.1', () => {
@@ -211,6 +219,17 @@ try {
       last = rect;
     }
     assert.ok(rect.width >= 1024 && rect.height >= 700, JSON.stringify(rect));
+  });
+
+  await check('every request of the page stayed on this machine', async () => {
+    // A deliberate request elsewhere must show in the log, or the log proves nothing.
+    const probe = 'http://192.0.2.1/pawnforge-guard-probe';
+    await inPage(`await fetch(args[0]).catch(() => null); return null;`, probe);
+    await sleep(500);
+    const seen = existsSync(requestLog) ? readFileSync(requestLog, 'utf8').split('\n') : [];
+    assert.ok(seen.includes(probe), 'the request log missed a fetch made by the page');
+    const left = offMachine(seen).filter((u) => u !== probe);
+    assert.deepEqual(left, [], `requests left the machine: ${left.join(', ')}`);
   });
 } catch (err) {
   results.push(['session', false]);
