@@ -24,6 +24,8 @@ const programEnv = {
   XDG_DATA_HOME: dataHome,
   XDG_CACHE_HOME: cacheHome,
   PAWNFORGE_REQUEST_LOG: requestLog,
+  // GL's shader cache is shared by every program and written late by exiting web processes.
+  MESA_SHADER_CACHE_DISABLE: 'true',
 };
 const freePort = () =>
   new Promise((resolve) => {
@@ -249,7 +251,17 @@ await check('everything written stays in the com.pawnforge.desktop folders', asy
     ['com.pawnforge.desktop'],
   );
 });
-rmSync(scratch, { recursive: true, force: true });
+// The web processes may still be writing their caches as they end.
+for (let tries = 0; ; tries++) {
+  try {
+    rmSync(scratch, { recursive: true, force: true });
+    break;
+  } catch (err) {
+    if (tries === 50) console.log(`# left behind: ${scratch} (${err.code})`);
+    if (tries === 50) break;
+    await sleep(200);
+  }
+}
 
 const failed = results.filter(([, ok]) => !ok).length;
 console.log(`${results.length - failed} passed, ${failed} failed`);
