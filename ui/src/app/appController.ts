@@ -23,6 +23,7 @@ import { isDesktop } from '../platform/bridge';
 import { createLibraryController, type LibraryController } from '../library/libraryController';
 import {
   COACH_DEPTH,
+  COACH_SLOT,
   LIVE_LINES,
   liveAnalysisDepth,
   watchLiveAnalysis,
@@ -282,7 +283,16 @@ export class AppController {
         analyse: async (fen, sans) => {
           const base = this.library.serverBase.peek();
           const signal = new AbortController().signal;
-          const result = await this.request(base, fen, sans, COACH_DEPTH, LIVE_LINES, signal);
+          // Its own slot: the board's next live search must not cancel the coach's.
+          const result = await this.request(
+            base,
+            fen,
+            sans,
+            COACH_DEPTH,
+            LIVE_LINES,
+            signal,
+            COACH_SLOT,
+          );
           this.acceptAnalysis(result);
           return result;
         },

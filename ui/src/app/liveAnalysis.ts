@@ -35,6 +35,8 @@ export type AnalysisRequest = (
 
 /** The live analysis's slot in the host's engine queue: each request replaces the last. */
 export const LIVE_SLOT = 'live';
+/** The coach's own search of a position the board has no analysis for yet. */
+export const COACH_SLOT = 'coach';
 
 export interface LiveAnalysisOptions {
   fen: ReadonlySignal<string>;
