@@ -172,18 +172,17 @@ void RoomHub::changed(Entry& entry, Room::Time now) {
 }
 
 void RoomHub::broadcast(Entry& entry, Room::Time now) {
-  json state = roomState(entry.room, now);
-  // Three texts at most, whatever the number of spectators.
+  // One serialisation; each seat's text only adds its own `yourColor` in front.
+  const std::string body = dumpJson(roomState(entry.room, now));
   std::array<std::shared_ptr<const std::string>, 3> texts;
   for (const auto& [raw, member] : entry.members) {
     const auto peer = member.peer.lock();
     if (!peer) continue;
     const auto seat = entry.room.seatOf(member.key);
     auto& text = texts[seat ? static_cast<int>(*seat) : 2];
-    if (!text) {
-      state["yourColor"] = seatName(seat);
-      text = std::make_shared<const std::string>(dumpJson(state));
-    }
+    if (!text)
+      text = std::make_shared<const std::string>("{\"yourColor\":\"" + std::string(seatName(seat)) +
+                                                 "\"," + body.substr(1));
     peer->send(text);
   }
 }

@@ -10,6 +10,10 @@ namespace pf::server {
 
 namespace fs = std::filesystem;
 
+namespace {
+constexpr auto kGather = std::chrono::milliseconds(50);
+}  // namespace
+
 struct RoomJournal::Db {
   explicit Db(const fs::path& file) : db(file) {
     db.exec("PRAGMA journal_mode=WAL");
@@ -55,24 +59,19 @@ RoomJournal::~RoomJournal() {
 }
 
 void RoomJournal::save(const std::string& code, std::string snapshot) {
-  {
-    std::lock_guard lock(mutex_);
-    pending_[code] = std::move(snapshot);
-  }
-  wake_.notify_one();
+  std::unique_lock lock(mutex_);
+  const bool first = pending_.empty();
+  pending_[code] = std::move(snapshot);
+  lock.unlock();
+  if (first) wake_.notify_one();
 }
 
 void RoomJournal::drop(const std::string& code) {
-  {
-    std::lock_guard lock(mutex_);
-    pending_[code] = std::nullopt;
-  }
-  wake_.notify_one();
-}
-
-void RoomJournal::flush() {
   std::unique_lock lock(mutex_);
-  written_.wait(lock, [this] { return pending_.empty() && !busy_; });
+  const bool first = pending_.empty();
+  pending_[code] = std::nullopt;
+  lock.unlock();
+  if (first) wake_.notify_one();
 }
 
 void RoomJournal::writerLoop() {
@@ -89,9 +88,10 @@ void RoomJournal::writerLoop() {
   for (;;) {
     wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
     if (pending_.empty()) break;  // stopping with nothing left
+    // Changes of the next moments go into the same transaction: one commit for many moves.
+    wake_.wait_for(lock, kGather, [this] { return stopping_; });
     auto batch = std::move(pending_);
     pending_.clear();
-    busy_ = true;
     lock.unlock();
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::system_clock::now().time_since_epoch())
@@ -117,8 +117,6 @@ void RoomJournal::writerLoop() {
       failing = true;
     }
     lock.lock();
-    busy_ = false;
-    written_.notify_all();
   }
 }
 

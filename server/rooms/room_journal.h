@@ -1,6 +1,7 @@
 // Rooms written to SQLite (WAL) in the state folder so they survive a restart. The I/O thread
-// only hands snapshots over; a writer thread of its own does the disk work, several changes
-// in one transaction, keeping only the latest snapshot of a room.
+// only hands snapshots over; a writer thread of its own does the disk work, the changes of
+// about 50 ms in one transaction, keeping only the latest snapshot of a room. A crash loses
+// at most those last moments; a clean stop writes everything.
 #pragma once
 
 #include <condition_variable>
@@ -30,8 +31,6 @@ class RoomJournal {
   // Any thread; never waits for the disk.
   void save(const std::string& code, std::string snapshot);
   void drop(const std::string& code);
-  // Waits until everything handed over so far is written.
-  void flush();
 
   static std::filesystem::path fileIn(const std::filesystem::path& stateDir);
 
@@ -43,9 +42,7 @@ class RoomJournal {
   std::vector<std::string> restored_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::condition_variable written_;
   std::map<std::string, std::optional<std::string>> pending_;  // nothing: delete the room
-  bool busy_ = false;
   bool stopping_ = false;
   std::thread writer_;
 };
