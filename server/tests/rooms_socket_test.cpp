@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "test_server.h"
@@ -344,6 +345,28 @@ TEST_F(RoomsTest, ARestartedServerGivesSeatsAndClocksBack) {
   EXPECT_EQ(end["reason"], "checkmate");
   EXPECT_EQ(end["winner"], "black");
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace pf::server::test
+
+namespace pf::server::test {
+namespace {
+
+TEST(RoomsStateFolder, AnUnusableFolderStopsTheServerWithAMessage) {
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("pf-rooms-" + std::to_string(::getpid()) + "-not-a-folder");
+  { std::ofstream(file) << "x"; }
+  auto config = testConfig(1);
+  config.rooms.stateDir = file / "state";
+  try {
+    Server server(config);
+    ADD_FAILURE() << "started";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("Dossier d'état inutilisable"), std::string::npos)
+        << e.what();
+  }
+  std::filesystem::remove(file);
 }
 
 }  // namespace
