@@ -326,7 +326,7 @@ TEST_F(RoomsTest, ARestartedServerGivesSeatsAndClocksBack) {
   white.reset();
   black.reset();
   stopServer();
-  std::this_thread::sleep_for(1500ms);  // downtime, not to be charged
+  std::this_thread::sleep_for(3s);  // downtime, not to be charged
   startServer();
 
   white = client();
@@ -336,12 +336,16 @@ TEST_F(RoomsTest, ARestartedServerGivesSeatsAndClocksBack) {
   EXPECT_EQ(whiteBack["movesSan"], json({"f3", "e5"}));
   EXPECT_EQ(whiteBack["gameId"], before["gameId"]);
   EXPECT_EQ(whiteBack["status"], "active");
-  EXPECT_GT(whiteBack["clocks"]["whiteMs"].get<long>(), whiteBefore - 1000);
+  EXPECT_GT(whiteBack["clocks"]["whiteMs"].get<long>(), whiteBefore - 1500);
   EXPECT_EQ(whiteBack["clocks"]["blackMs"], before["clocks"]["blackMs"]);
   EXPECT_EQ(join(*black, "ben-session", code)["yourColor"], "black");
   white->expect("room_state");
 
-  const json end = play(code, {"g2g4", "d8h4"});
+  std::this_thread::sleep_for(50ms);  // white thinks: its clock runs again since the rejoin
+  const json afterRestart = play(code, {"g2g4"});
+  EXPECT_LT(afterRestart["clocks"]["whiteMs"].get<long>(),
+            whiteBack["clocks"]["whiteMs"].get<long>() + 2000 - 40);
+  const json end = play(code, {"d8h4"});
   EXPECT_EQ(end["reason"], "checkmate");
   EXPECT_EQ(end["winner"], "black");
   std::filesystem::remove_all(dir);
