@@ -12,6 +12,7 @@
 #include "engine/uci_engine.h"
 #include "net/connection_table.h"
 #include "net/http_session.h"
+#include "rooms/room_settings.h"
 
 namespace pf::server {
 
@@ -26,6 +27,7 @@ struct ServerConfig {
   SessionLimits limits;
   // Open connections; by default below the open-files limit, which is raised to its maximum.
   std::optional<ConnectionCaps> connections;
+  RoomSettings rooms;  // rooms.stateDir empty: rooms are not journaled
 };
 
 class EnginePool;
