@@ -102,8 +102,10 @@ void HttpSession::dispatch() {
   if (api_ && req.method() == http::verb::options) return send(preflightResponse(req));
   if (req.find(http::field::upgrade) != req.end()) {
     if (const auto* upgrade = router_.findUpgrade(path)) {
-      // The connection leaves HTTP: its new owner gets the socket and what was read ahead.
-      (*upgrade)(stream_.release_socket(), std::move(req), std::move(buffer_));
+      // The connection leaves HTTP: its new owner gets the socket, what was read ahead and the
+      // connection's place, which stays counted (as busy) until the new owner lets it go.
+      (*upgrade)(stream_.release_socket(), std::move(req), std::move(buffer_),
+                 std::shared_ptr<ConnectionTable::Seat>(std::move(seat_)));
       return;
     }
   }
