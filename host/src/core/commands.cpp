@@ -25,10 +25,11 @@ struct CommandSpec {
   std::initializer_list<ArgSpec> args;
 };
 
-const std::array<CommandSpec, 5> kCommands{{
+const std::array<CommandSpec, 6> kCommands{{
     {"store_read", {{"key", ArgKind::Text}}},
     {"store_write", {{"key", ArgKind::Text}, {"contents", ArgKind::Text}}},
     {"export_backup", {{"contents", ArgKind::Text}}},
+    {"export_auto_backup", {{"contents", ArgKind::Text}}},
     {"engine_analyze",
      {{"fen", ArgKind::Text}, {"depth", ArgKind::U32}, {"multipv", ArgKind::U32}}},
     {"engine_stop", {}},
@@ -93,6 +94,11 @@ Result<json> Commands::run(const std::string& name, const json& args) {
   }
   if (name == "export_backup") {
     auto path = backup_.exportBackup(text(args, "contents"));
+    if (!path) return path.failure();
+    return json(path.value());
+  }
+  if (name == "export_auto_backup") {
+    auto path = backup_.exportAutomatic(text(args, "contents"));
     if (!path) return path.failure();
     return json(path.value());
   }
