@@ -62,6 +62,7 @@ export class ListText {
   }
 
   serialize(list: readonly unknown[]): string {
+    if (this.base?.list === list) return this.base.text;
     if (this.pending) this.verify(Infinity);
     const snapshot = this.base ? this.rebuild(this.base, list) : this.build(list);
     this.base = snapshot;
