@@ -16,3 +16,44 @@ export function recordText(record: unknown): string {
   if (!NON_ASCII.test(text)) return text;
   return decoder.decode(encoder.encode(text.replace(NON_ASCII, escapeChar)));
 }
+
+const HEX = '0123456789abcdef';
+
+/**
+ * `recordText` of each record joined by commas, as ASCII bytes, and `ends[i]` the index just
+ * past record i's text. For many records at once (a worker restoring a backup): one pass over
+ * the characters instead of a replace and a re-encoding per record.
+ */
+export function recordTextBytes(records: readonly unknown[]): {
+  bytes: Uint8Array;
+  ends: number[];
+} {
+  const texts = records.map((record) => JSON.stringify(record) ?? 'null');
+  let out = new Uint8Array(texts.reduce((n, t) => n + t.length + 1, 16));
+  let pos = 0;
+  const ends: number[] = [];
+  for (const text of texts) {
+    // Each character takes at most six bytes (\uXXXX), and one more for the comma.
+    if (out.length - pos < text.length * 6 + 1) {
+      const bigger = new Uint8Array((pos + text.length * 6 + 1) * 2);
+      bigger.set(out.subarray(0, pos));
+      out = bigger;
+    }
+    if (ends.length > 0) out[pos++] = 44; // ','
+    for (let i = 0; i < text.length; i++) {
+      const c = text.charCodeAt(i);
+      if (c < 0x80) {
+        out[pos++] = c;
+        continue;
+      }
+      out[pos++] = 92; // '\\'
+      out[pos++] = 117; // 'u'
+      out[pos++] = HEX.charCodeAt(c >> 12);
+      out[pos++] = HEX.charCodeAt((c >> 8) & 15);
+      out[pos++] = HEX.charCodeAt((c >> 4) & 15);
+      out[pos++] = HEX.charCodeAt(c & 15);
+    }
+    ends.push(pos);
+  }
+  return { bytes: out.subarray(0, pos), ends };
+}

@@ -168,6 +168,11 @@ describe('restoreBackup', () => {
     expect(target.library.games.value).toEqual([a, b, c]);
     expect(await target.stored(GAMES_KEY)).toEqual([a, b, c]);
     expect(await target.stored(SETTINGS_KEY)).toEqual(target.library.settings.value);
+    // The library's stored text stays ASCII ("Zoé" as \u00e9), as its later writes expect.
+    const storedText =
+      to === 'desktop' ? target.host!.disk.get(GAMES_KEY)! : localStorage.getItem(GAMES_KEY)!;
+    expect(storedText).toContain('Zo\\u00e9');
+    expect(/[^\x00-\x7f]/.test(storedText)).toBe(false);
   });
 
   it('replaces same-id games by the backup copies, keeps the others, reports the library size', async () => {

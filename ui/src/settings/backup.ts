@@ -77,6 +77,8 @@ async function safetyCopy(platform: BackupPlatform, what: string): Promise<strin
   }
 }
 
+const decoder = new TextDecoder();
+
 interface ReadBackup {
   settings: unknown;
   games: SavedGame[];
@@ -95,11 +97,20 @@ async function readInBackground(
         read.settings = reply.settings;
         total = reply.count;
         break;
-      case 'games':
-        provideRecordTexts(reply.records, reply.texts);
-        for (const record of reply.records) read.games.push(record);
+      case 'games': {
+        const text = decoder.decode(reply.bytes);
+        const records = JSON.parse(`[${text}]`) as SavedGame[];
+        let start = 0;
+        const texts = reply.ends.map((end) => {
+          const piece = text.slice(start, end);
+          start = end + 1;
+          return piece;
+        });
+        provideRecordTexts(records, texts);
+        for (const record of records) read.games.push(record);
         onProgress(read.games.length, total);
         break;
+      }
       case 'error':
         failure = reply.message;
         break;

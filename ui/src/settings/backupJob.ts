@@ -1,8 +1,7 @@
 // What the backup worker does, as plain functions: read a chosen file into settings and games
 // sent back in slices, or build a document's text. Runs on the page too where workers are
 // missing.
-import type { SavedGame } from '../library/library';
-import { recordText } from '../library/recordText';
+import { recordTextBytes } from '../library/recordText';
 import {
   backupText,
   decodeBackupBytes,
@@ -19,14 +18,19 @@ export type BackupRequest =
 export type BackupReply =
   /** The document was read: its settings, and how many games follow. */
   | { kind: 'settings'; settings: unknown; count: number }
-  /** Games in the document's order, each with its library text (`recordText`). */
-  | { kind: 'games'; records: SavedGame[]; texts: string[] }
+  /**
+   * Games in the document's order as their library texts (`recordText`) joined by commas, in
+   * ASCII bytes (handed over, not copied); `ends[i]` is the index just past game i's text. The
+   * page parses this compact text faster than it would take in the same games as objects, and
+   * keeps the texts for its write.
+   */
+  | { kind: 'games'; bytes: Uint8Array; ends: number[] }
   | { kind: 'end' }
   | { kind: 'text'; text: string }
   | { kind: 'error'; message: string };
 
-/** Small enough that the page takes in one message well within a frame. */
-export const GAMES_PER_MESSAGE = 1000;
+/** Small enough that the page parses one message well within a frame. */
+export const GAMES_PER_MESSAGE = 200;
 
 export const isLastReply = (reply: BackupReply): boolean =>
   reply.kind === 'end' || reply.kind === 'text' || reply.kind === 'error';
@@ -61,8 +65,7 @@ export async function runBackupJob(
     const { settings, games } = readBackupText(await sourceText(request.source));
     post({ kind: 'settings', settings, count: games.length });
     for (let i = 0; i < games.length; i += GAMES_PER_MESSAGE) {
-      const records = games.slice(i, i + GAMES_PER_MESSAGE);
-      post({ kind: 'games', records, texts: records.map(recordText) });
+      post({ kind: 'games', ...recordTextBytes(games.slice(i, i + GAMES_PER_MESSAGE)) });
     }
     post({ kind: 'end' });
   } catch (err) {
