@@ -172,7 +172,7 @@ describe('restoreBackup', () => {
     const storedText =
       to === 'desktop' ? target.host!.disk.get(GAMES_KEY)! : localStorage.getItem(GAMES_KEY)!;
     expect(storedText).toContain('Zo\\u00e9');
-    expect(/[^\x00-\x7f]/.test(storedText)).toBe(false);
+    expect([...storedText].every((ch) => ch.charCodeAt(0) < 0x80)).toBe(true);
   });
 
   it('replaces same-id games by the backup copies, keeps the others, reports the library size', async () => {
