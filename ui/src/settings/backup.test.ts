@@ -276,6 +276,23 @@ describe('restoreBackup', () => {
     expect(page.library.games.value).toEqual([a]);
   });
 
+  it('while a restore runs, the other data actions wait their turn and change nothing', async () => {
+    const page = await openPage('desktop', { [GAMES_KEY]: games(a) });
+    const restoring = page.actions.restore(JSON.stringify({ app: 'pawnforge', games: [b, c] }));
+    await page.actions.backupNow();
+    await page.actions.deleteAll();
+    page.actions.resetDefaults();
+    await restoring;
+    expect(page.asked).toEqual([]);
+    expect(page.messages).toEqual([
+      expect.stringMatching(/^Sauvegarde restaurée \(3 parties\)\. Copie de sécurité/),
+    ]);
+    expect([...page.host!.backups.keys()]).toEqual([
+      '/home/ana/Documents/PawnForge/Sauvegardes/pawnforge-sauvegarde-auto-1700000000.json',
+    ]);
+    expect(page.library.games.value).toEqual([a, b, c]);
+  });
+
   it('a restore failure without a message reads "Fichier illisible."', async () => {
     const page = await openPage('web', {});
     const broken = { size: 10, arrayBuffer: () => Promise.reject(new Error('')) };
