@@ -96,6 +96,25 @@ async function traced(fn) {
   await done;
   cdp.off('Tracing.dataCollected', onData);
   const main = events.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
+  // Running time of every task of the page's process, its workers included.
+  const threads = new Set(
+    events
+      .filter(
+        (e) => e.name === 'thread_name' && /^(CrRendererMain|DedicatedWorker)/.test(e.args?.name),
+      )
+      .map((e) => `${e.pid}:${e.tid}`),
+  );
+  const perThread = {};
+  for (const e of events) {
+    if (e.name !== 'RunTask' || e.ph !== 'X' || !threads.has(`${e.pid}:${e.tid}`)) continue;
+    const name = events.find((t) => t.name === 'thread_name' && t.pid === e.pid && t.tid === e.tid)
+      .args.name;
+    perThread[name] = (perThread[name] ?? 0) + (e.tdur ?? 0) / 1000;
+  }
+  const cpu =
+    events
+      .filter((e) => e.name === 'RunTask' && e.ph === 'X' && threads.has(`${e.pid}:${e.tid}`))
+      .reduce((sum, e) => sum + (e.tdur ?? 0), 0) / 1000;
   const tasks = events.filter(
     (e) => e.name === 'RunTask' && e.ph === 'X' && main && e.pid === main.pid && e.tid === main.tid,
   );
@@ -109,6 +128,8 @@ async function traced(fn) {
   const write = tasks.filter(isWrite);
   return {
     ...result,
+    cpu,
+    perThread,
     tasks: tasks.map((e) => ({ ts: e.ts, end: e.ts + e.dur, ms: e.dur / 1000 })),
     longest: { wall: most(own, 'dur'), cpu: most(own, 'tdur') },
     write: { wall: most(write, 'dur'), cpu: most(write, 'tdur') },
@@ -137,6 +158,7 @@ if (process.env.PF_BENCH_PROFILE) {
   const times = profile.timeDeltas.map((d) => (at += d));
   console.log(`restore ${r.ms.toFixed(0)} ms, phases (ms from the start):`, r.phases);
   console.log('longest task beside the store write:', r.longest, 'store write task:', r.write);
+  console.log('running time by thread (ms):', r.perThread);
   // Where each task over 50 ms (wall) spent its samples.
   for (const task of r.tasks.filter((t) => t.ms > 50)) {
     const seen = new Map();
@@ -185,6 +207,11 @@ const result = {
   candidateMedianMs: median(c.map((r) => r.ms)),
   baselineMedianMs: median(got.baseline.map((r) => r.ms)),
   ratio: Math.exp(median(ratios)),
+  // The same comparison in running time of the page's threads (main and workers), which a
+  // loaded machine inflates less than wall time.
+  cpuRatio: median(got.candidate.map((r, i) => r.cpu / got.baseline[i].cpu)),
+  candidateMedianCpuMs: median(c.map((r) => r.cpu)),
+  baselineMedianCpuMs: median(got.baseline.map((r) => r.cpu)),
   taskBudgetMs: TASK_BUDGET_MS,
   longestTaskMs: {
     wall: Math.max(...c.map((r) => r.longest.wall)),
@@ -207,6 +234,8 @@ console.log(
     `${result.baseline}: median ${ms(result.baselineMedianMs)}\n` +
     `  ratio ${result.ratio.toFixed(3)} (target ≤ ${TARGET}): ` +
     `${result.ratio <= TARGET ? 'within target' : 'ABOVE TARGET'}\n` +
+    `  running time of the page's threads: ${ms(result.candidateMedianCpuMs)} against ` +
+    `${ms(result.baselineMedianCpuMs)}, ratio ${result.cpuRatio.toFixed(3)}\n` +
     `  longest page-thread task during a restore, beside the store write: ` +
     `${ms(result.longestTaskMs.cpu)} running (${within(result.longestTaskMs.cpu)} ${TASK_BUDGET_MS} ms), ` +
     `${ms(result.longestTaskMs.wall)} wall\n` +
