@@ -8,7 +8,6 @@ import { HomeScreen } from '../home/HomeScreen';
 import type { SavedGame } from '../library/library';
 import { ProfileDialog } from '../profile/ProfileDialog';
 import { Card } from '../ui/Card';
-import { coachApiKey } from '../coach/apiKey';
 import { SettingsScreen } from '../settings/SettingsScreen';
 import { TIME_CONTROLS } from '../play/timeControls';
 
@@ -69,8 +68,8 @@ function Screen({ app }: { app: AppController }) {
         <SettingsScreen
           library={lib}
           timeControlLabels={TIME_LABELS}
-          apiKey={coachApiKey.value}
-          onApiKey={(key) => (coachApiKey.value = key)}
+          apiKey={app.coachKey.value}
+          onApiKey={(key) => app.coachKey.set(key)}
         />
       );
     default:
