@@ -1,12 +1,13 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/preact';
 import { useState } from 'preact/hooks';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createLibraryController, type LibraryController } from '../library/libraryController';
 import { SAVED_GAMES_KEY } from '../library/library';
 import { savedGame } from '../library/testing/libraryTestGames';
 import { TIME_CONTROLS } from '../play/timeControls';
 import { resetStoreForTests } from '../platform/store';
 import type { BackupPlatform } from './backup';
+import { dataJob } from './dataActions';
 import { DEFAULT_SETTINGS, SETTINGS_KEY, type Settings } from './settings';
 import { SettingsScreen } from './SettingsScreen';
 
@@ -289,6 +290,26 @@ describe('SettingsScreen', () => {
     expect((panel().querySelector('input[type=file]') as HTMLInputElement).accept).toContain(
       '.json',
     );
+  });
+
+  it('a restore that ends while the screen is closed is reported when it opens again, once', async () => {
+    const first = render(<Harness />);
+    openTab('Données');
+    const chooser = panel().querySelector('input[type=file]') as HTMLInputElement;
+    const text = JSON.stringify({ app: 'pawnforge', games: [savedGame('bot_9')] });
+    Object.defineProperty(chooser, 'files', { value: [new File([text], 'b.json')] });
+    fireEvent.change(chooser);
+    first.unmount();
+    await vi.waitFor(() => expect(library.games.value.map((g) => g.id)).toEqual(['bot_9']));
+    await vi.waitFor(() => expect(dataJob.value).toBeNull());
+
+    const second = render(<Harness />);
+    openTab('Données');
+    expect(screen.getByRole('status').textContent).toBe('Sauvegarde restaurée (1 parties).');
+    second.unmount();
+    render(<Harness />);
+    openTab('Données');
+    expect(screen.getByRole('status').textContent).toBe('');
   });
 
   it('asks before deleting every game; a refusal deletes nothing', () => {

@@ -1,9 +1,9 @@
-import { useMemo, useRef, useState } from 'preact/hooks';
+import { useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { Card } from '../ui/Card';
 import type { LibraryController } from '../library/libraryController';
 import { BoardTab } from './BoardTab';
 import { CoachTab } from './CoachTab';
-import { createDataActions, dataJob } from './dataActions';
+import { createDataActions, dataJob, dataMessage, openDataStatus } from './dataActions';
 import { DataTab } from './DataTab';
 import { GameTab } from './GameTab';
 import { SETTINGS_TABS, type SettingsTab } from './settingsText';
@@ -71,9 +71,16 @@ export function SettingsScreen({
   platform = browserBackupPlatform,
 }: SettingsScreenProps) {
   const [tab, setTab] = useState<SettingsTab>('board');
-  const [message, setMessage] = useState<string | null>(null);
+  // Before the first paint, so a stale message never shows.
+  useLayoutEffect(openDataStatus, []);
   const actions = useMemo(
-    () => createDataActions({ library, platform, confirm, report: setMessage }),
+    () =>
+      createDataActions({
+        library,
+        platform,
+        confirm,
+        report: (message) => (dataMessage.value = message),
+      }),
     // `confirm` is read once: the screen's callbacks are fixed for its life.
     [library, platform],
   );
@@ -101,7 +108,7 @@ export function SettingsScreen({
             desktop={platform.desktop}
             actions={actions}
             job={dataJob.value}
-            message={message}
+            message={dataMessage.value}
           />
         )}
       </Card>

@@ -18,6 +18,24 @@ export const DEFAULTS_DONE = 'Réglages par défaut rétablis (profil conservé)
  */
 export const dataJob = signal<string | null>(null);
 
+/**
+ * The status line, kept outside the screen for the same reason: the result of a restore that
+ * ends while the screen is closed (with the safety copy's place) is shown when it opens again.
+ */
+export const dataMessage = signal<string | null>(null);
+let screensOpen = 0;
+let unseen = false;
+
+/**
+ * A settings screen opens: it starts without a message unless a data action runs or ended
+ * while no screen was open. Returns what to call when it closes.
+ */
+export function openDataStatus(): () => void {
+  if (screensOpen++ === 0 && !unseen && dataJob.peek() === null) dataMessage.value = null;
+  unseen = false;
+  return () => void screensOpen--;
+}
+
 export interface DataActions {
   backupNow(): Promise<void>;
   restore(file: Blob | string): Promise<void>;
@@ -52,6 +70,7 @@ export function createDataActions({
       report(messageOf(err, fallback));
     } finally {
       dataJob.value = null;
+      unseen = screensOpen === 0;
     }
   };
 
