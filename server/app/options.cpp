@@ -3,6 +3,8 @@
 #include <charconv>
 #include <thread>
 
+#include "net/http_fetch.h"
+
 namespace pf::server {
 
 namespace {
@@ -24,7 +26,10 @@ std::string usageText() {
          "  --stockfish CHEMIN  moteur UCI (/usr/games/stockfish)\n"
          "  --engines N       nombre de moteurs (un par cœur)\n"
          "  --data DOSSIER    tables partagées (data/ du dépôt)\n"
-         "  --seed N          graine des choix aléatoires du bot\n";
+         "  --seed N          graine des choix aléatoires du bot\n"
+         "  --chesscom-api URL  API publique de Chess.com (https://api.chess.com/pub)\n"
+         "  --coach-ollama URL  service Ollama du coach (sans lui : réponses sur faits vérifiés)\n"
+         "  --coach-model NOM   modèle Ollama du coach (avec --coach-ollama)\n";
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
@@ -57,11 +62,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       cl.config.engine.path = v;
     } else if (a == "--data") {
       cl.config.dataDir = v;
+    } else if ((a == "--chesscom-api" || a == "--coach-ollama") && isHttpUrl(v)) {
+      (a == "--chesscom-api" ? cl.config.chesscom.apiBase : cl.config.coach.baseUrl) =
+          trimTrailingSlashes(v);
+    } else if (a == "--coach-model" && !v.empty()) {
+      cl.config.coach.model = v;
     } else {
       cl.error = "Option invalide : " + a + " " + v;
       return cl;
     }
   }
+  if (cl.config.coach.baseUrl.empty() != cl.config.coach.model.empty())
+    cl.error = "--coach-ollama et --coach-model vont ensemble.";
   return cl;
 }
 

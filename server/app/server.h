@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "chesscom/chesscom_client.h"
+#include "coach/ollama_chat.h"
 #include "engine/uci_engine.h"
 #include "net/http_session.h"
 
@@ -23,6 +25,8 @@ struct ServerConfig {
   int engines = 1;
   std::optional<std::uint64_t> seed;  // fixes the bot's random choices
   SessionLimits limits;
+  ChessComSettings chesscom;  // upstream address, time limits, cache
+  OllamaSettings coach;       // no address: the coach answers from the facts
 };
 
 class EnginePool;
