@@ -108,6 +108,7 @@ std::vector<ArchiveMonth> readArchives(std::string_view body) {
   for (const auto& item : *it) {
     if (!item.is_string()) continue;
     std::string_view url = item.get_ref<const std::string&>();
+    while (!url.empty() && url.back() == '/') url.remove_suffix(1);
     const auto month = number(lastSegment(url));
     url = url.substr(0, url.size() - lastSegment(url).size());
     const auto year = number(lastSegment(url));
