@@ -40,16 +40,19 @@ void startScan(ChessComService& s, const ExchangePtr& ex, const ScanRequest& req
   std::vector<ChessComGame> games(
       data.games.begin(),
       data.games.begin() + std::min<std::size_t>(data.games.size(), req.maxGames));
-  if (games.empty())
+  if (games.empty()) {
+    ticket->end();
     return ex->replyError(
         http::status::not_found,
         "Aucune partie d'échecs classique trouvée pour \"" + req.name.shown + "\" sur Chess.com.");
+  }
   auto group = s.pool().openGroup();
   ex->onAbandon([&pool = s.pool(), group] { pool.cancel(group); });
   runScan(
       s.pool(), group, std::move(games),
       [ticket](int done, int total) { ticket->analysing(done, total); },
       [ex, ticket](ScanOutcome o) {
+        ticket->end();  // before the reply, so a poll after it sees the scan over
         if (o.cancelled) return;
         if (!o.scan) return ex->replyError(http::status::service_unavailable, o.error);
         ex->replyJson(http::status::ok, toJson(*o.scan));
@@ -60,12 +63,15 @@ void scan(ChessComService& s, const ExchangePtr& ex) {
   const auto req = readScanRequest(ex->request().body());
   auto ticket = s.progress().start(clientOf(ex), req.name.user);
   s.cache().get(req.name.user, [&s, ex, req, ticket](const ChessComResult& r) {
-    if (const auto* f = std::get_if<ChessComFailure>(&r))
+    if (const auto* f = std::get_if<ChessComFailure>(&r)) {
+      ticket->end();
       return replyFailure(ex, *f, req.name.shown);
+    }
     if (ex->abandoned()) return;
     try {
       startScan(s, ex, req, *std::get<std::shared_ptr<const ChessComData>>(r), ticket);
     } catch (const std::exception&) {
+      ticket->end();
       ex->replyError(http::status::internal_server_error, "Erreur interne du serveur.");
     }
   });

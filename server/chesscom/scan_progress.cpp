@@ -21,6 +21,10 @@ ScanProgressBoard::Ticket::Ticket(std::shared_ptr<Entries> entries, std::string 
     : entries_(std::move(entries)), key_(std::move(key)) {}
 
 ScanProgressBoard::Ticket::~Ticket() {
+  end();
+}
+
+void ScanProgressBoard::Ticket::end() {
   std::lock_guard lock(entries_->mutex);
   const auto it = entries_->map.find(key_);
   if (it != entries_->map.end() && it->second.owner == this) entries_->map.erase(it);

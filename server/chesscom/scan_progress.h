@@ -23,6 +23,9 @@ class ScanProgressBoard {
     Ticket(const Ticket&) = delete;
     Ticket& operator=(const Ticket&) = delete;
     void analysing(int done, int total);
+    // Takes the line off the board now (before the reply goes, so a poll that follows the reply
+    // never sees the scan still running).
+    void end();
 
    private:
     std::shared_ptr<Entries> entries_;

@@ -62,6 +62,17 @@ std::optional<BestPiece> bestPiece(const CoachRequest& r) {
       std::string(kArticled[static_cast<int>(p->role)]) + " " + chess::squareName(m->from), toFile};
 }
 
+// The best move in words: the request's own text, else its SAN read in the position, else the
+// SAN as sent.
+std::string bestInWords(const CoachRequest& r) {
+  if (r.bestMoveText && !r.bestMoveText->empty()) return lowerFirst(*r.bestMoveText);
+  if (!r.bestMoveSan || r.bestMoveSan->empty()) return {};
+  if (const auto pos = chess::Position::fromFen(r.fen))
+    if (const auto m = pos->parseSan(*r.bestMoveSan))
+      return lowerFirst(chess::describeMove(pos->fen(), chess::Position::uci(*m)));
+  return *r.bestMoveSan;
+}
+
 const char* zoneOf(int file) {
   if (file <= 2) return "l'aile dame";
   if (file <= 4) return "le centre";
@@ -80,7 +91,7 @@ std::string factsAnswer(const CoachRequest& r) {
                     chess::describeEval(static_cast<int>(std::lround(*r.evalCp)), std::nullopt) +
                     " (" + formatPawns(*r.evalCp) + " du point de vue des Blancs).");
   const int hint = r.hintLevel.value_or(3);
-  const auto best = r.bestMoveText && !r.bestMoveText->empty() ? r.bestMoveText : r.bestMoveSan;
+  const auto best = bestInWords(r);
   if (hint == 1) {
     if (const auto p = bestPiece(r))
       lines.push_back(std::string("Indice : regarde du côté de ") + zoneOf(p->toFile) + ".");
@@ -88,8 +99,7 @@ std::string factsAnswer(const CoachRequest& r) {
     if (const auto p = bestPiece(r))
       lines.push_back("Indice : la pièce à jouer est " + p->withArticle + ".");
   } else {
-    if (best && !best->empty())
-      lines.push_back("Meilleur coup selon Stockfish : " + lowerFirst(*best) + ".");
+    if (!best.empty()) lines.push_back("Meilleur coup selon Stockfish : " + best + ".");
     if (!r.planText.empty()) {
       std::string plan;
       for (std::size_t i = 0; i < r.planText.size(); ++i)

@@ -183,6 +183,13 @@ TEST(FactsAnswer, HintsHideWhatTheirLevelHides) {
   const auto two = factsAnswer(request(base + "2}"));
   EXPECT_EQ(two, "Indice : la pièce à jouer est le cavalier f3.");
   EXPECT_NE(factsAnswer(request(base + "3}")).find("g5"), std::string::npos);
+  // Without the words, the SAN is read in the position; unreadable, it is given as sent.
+  EXPECT_EQ(
+      factsAnswer(request(std::string(R"({"fen":")") + kItalian + R"(","bestMoveSan":"O-O"})")),
+      "Meilleur coup selon Stockfish : petit roque.");
+  EXPECT_EQ(
+      factsAnswer(request(std::string(R"({"fen":")") + kItalian + R"(","bestMoveSan":"Qh8"})")),
+      "Meilleur coup selon Stockfish : Qh8.");
   EXPECT_EQ(factsAnswer(request(R"({"fen":"8/8/8/8/8/8/8/8 w - - 0 1"})")),
             "Je n'ai pas d'élément vérifié sur cette position : demande d'abord une analyse à "
             "Stockfish.");
