@@ -4,9 +4,12 @@
 // Stockfish. The games are fetched once before the clock starts (they stay in the server's
 // cache), so the figure is the analysis itself; the fetch is timed apart.
 // Usage: pf_scan_bench [engines] [rounds]   (prints the median of the rounds)
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -35,6 +38,26 @@ constexpr const char* kPlayer = "ana_fr";
 
 double seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// Processor time a process has used, seconds (user + system).
+double cpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string f;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> f; ++i) {
+    if (i == 14) utime = std::stol(f);
+    if (i == 15) stime = std::stol(f);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double cpuSeconds(const std::vector<pid_t>& pids) {
+  double sum = 0;
+  for (const auto p : pids) sum += p > 0 ? cpuSeconds(p) : 0;
+  return sum;
 }
 
 double median(std::vector<double> v) {
@@ -79,19 +102,22 @@ std::vector<ChessComGame> newestGames(unsigned short port) {
 
 struct Round {
   double fetch = 0, scan = 0, serial = 0;
+  double scanCpu = 0, serialCpu = 0;  // engines' processor time
   long serverSearches = 0, serialSearches = 0;
   double moves = 0;
 };
 
 // The scan's searches, one after another on one engine: before each of the player's moves,
 // then after those that were not the engine's move; a position met twice is searched once.
-double serialScan(const std::vector<ChessComGame>& games, long& searches, double& moves) {
+double serialScan(const std::vector<ChessComGame>& games, long& searches, double& moves,
+                  double& cpu) {
   EngineSettings s;
   s.path = PAWNFORGE_STOCKFISH;
   UciEngine engine(s);
   std::atomic<bool> never{false};
   engine.search({pf::chess::Position::start().fen(), 6, 1, {}}, never);
   std::map<std::string, PositionEval> known;
+  const double cpu0 = cpuSeconds(engine.pid());
   const auto t0 = Clock::now();
   searches = 0;
   std::size_t plies = 0;
@@ -116,7 +142,9 @@ double serialScan(const std::vector<ChessComGame>& games, long& searches, double
     judgePlayerMoves(g, evals);
   }
   moves = static_cast<double>(plies) / 2 / static_cast<double>(games.size());
-  return seconds(t0);
+  const double wall = seconds(t0);
+  cpu = cpuSeconds(engine.pid()) - cpu0;
+  return wall;
 }
 
 Round round(int engines, const std::string& api) {
@@ -126,15 +154,22 @@ Round round(int engines, const std::string& api) {
   const auto games = newestGames(server->port());
   r.fetch = seconds(t0);
   const long before = server->pool().stats().searches;
+  const double cpu0 = cpuSeconds(server->pool().enginePids());
   t0 = Clock::now();
   const auto reply = test::post(server->port(), "/api/chesscom/scan",
                                 json{{"username", kPlayer}, {"maxGames", kGames}}.dump());
   r.scan = seconds(t0);
   if (reply.status != 200) std::fprintf(stderr, "scan failed: %s\n", reply.body.c_str());
   r.serverSearches = server->pool().stats().searches - before;
+  r.scanCpu = cpuSeconds(server->pool().enginePids()) - cpu0;
   server.reset();
-  r.serial = serialScan(games, r.serialSearches, r.moves);
+  r.serial = serialScan(games, r.serialSearches, r.moves, r.serialCpu);
   return r;
+}
+
+double loadAverage() {
+  double load[1] = {0};
+  return getloadavg(load, 1) == 1 ? load[0] : 0;
 }
 
 }  // namespace
@@ -154,11 +189,14 @@ int main(int argc, char** argv) {
   std::printf("== server: Chess.com diagnosis of %d games (%.0f moves each on average), depth %d\n",
               kGames, all[0].moves, kScanDepth);
   std::printf("  games fetched from the stand-in  %.2f s\n", pick(&Round::fetch));
-  std::printf("  one Stockfish, one search after another  %.2f s (%ld searches)\n", serial,
-              all[0].serialSearches);
   std::printf(
-      "  server, %d engines                       %.2f s (%ld searches)  ratio %.2f"
-      " (target <= 7 s)\n",
-      engines, scan, all[0].serverSearches, scan / serial);
+      "  one Stockfish, one search after another  %.2f s (%ld searches, %.2f s of processor)\n",
+      serial, all[0].serialSearches, pick(&Round::serialCpu));
+  std::printf(
+      "  server, %d engines                       %.2f s (%ld searches, %.2f s of processor)"
+      "  ratio %.2f (target <= 7 s)\n",
+      engines, scan, all[0].serverSearches, pick(&Round::scanCpu), scan / serial);
+  std::printf("  load average while measuring: %.1f on %u processors\n", loadAverage(),
+              std::thread::hardware_concurrency());
   return 0;
 }
