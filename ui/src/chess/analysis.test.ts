@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { startLocalServer, type Answer, type LocalServer } from '../server/localTestServer';
+import { startLocalServer, type Answer, type LocalServer } from '../server/testing/localTestServer';
 import { requestAnalysis } from './analysis';
 import type { PositionAnalysis } from './engine';
 import { START_FEN } from './position';
@@ -10,7 +10,7 @@ const host = vi.hoisted(() => ({
   invoke: (_name: string, _args: Record<string, unknown>): Promise<unknown> =>
     Promise.reject(new Error('pas d’hôte')),
 }));
-vi.mock('../shell/bridge', () => ({
+vi.mock('../platform/bridge', () => ({
   get isDesktop() {
     return host.desktop;
   },
@@ -96,6 +96,24 @@ describe('requestAnalysis in the desktop', () => {
       lines: [{ bestSan: 'e5', pvSan: ['e5', 'Nf3'] }],
     });
     expect(server.seen).toEqual([]);
+  });
+
+  it('passes a slot to the host, and a replaced search never falls back to the server', async () => {
+    await serve({ body: JSON.stringify(SERVER_ANALYSIS) });
+    host.desktop = true;
+    const calls: unknown[] = [];
+    const replaced = new Error('Analyse remplacée par une demande plus récente');
+    host.invoke = async (name, args) => {
+      calls.push([name, args]);
+      throw replaced;
+    };
+    const controller = new AbortController();
+    const first = requestAnalysis(server.base, FEN, [], 13, 3, controller.signal, 'live');
+    controller.abort(); // the watcher moved on before the host answered
+    await expect(first).rejects.toBe(replaced);
+    expect(calls).toEqual([['engine_analyze', { fen: FEN, depth: 13, multipv: 3, slot: 'live' }]]);
+    expect(server.seen).toEqual([]);
+    expect(console.warn).not.toHaveBeenCalled();
   });
 
   it.each([
