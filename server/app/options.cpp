@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "net/http_fetch.h"
+#include "rooms/state_dir.h"
 
 namespace pf::server {
 
@@ -29,13 +30,17 @@ std::string usageText() {
          "  --seed N          graine des choix aléatoires du bot\n"
          "  --chesscom-api URL  API publique de Chess.com (https://api.chess.com/pub)\n"
          "  --coach-ollama URL  service Ollama du coach (sans lui : réponses sur faits vérifiés)\n"
-         "  --coach-model NOM   modèle Ollama du coach (avec --coach-ollama)\n";
+         "  --coach-model NOM   modèle Ollama du coach (avec --coach-ollama)\n"
+         "  --state DOSSIER   journal des salles en ligne\n"
+         "                    ($XDG_STATE_HOME/pawnforge-server ou "
+         "~/.local/state/pawnforge-server)\n";
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
   CommandLine cl;
   cl.config.engine.path = PAWNFORGE_STOCKFISH;
   cl.config.engines = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  cl.config.rooms.stateDir = defaultStateDir();
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
@@ -67,6 +72,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
           trimTrailingSlashes(v);
     } else if (a == "--coach-model" && !v.empty()) {
       cl.config.coach.model = v;
+    } else if (a == "--state" && !v.empty()) {
+      cl.config.rooms.stateDir = v;
     } else {
       cl.error = "Option invalide : " + a + " " + v;
       return cl;

@@ -13,6 +13,9 @@
 #include "net/exchange.h"
 #include "net/listener.h"
 #include "net/static_files.h"
+#include "rooms/room_hub.h"
+#include "rooms/room_journal.h"
+#include "rooms/rooms_route.h"
 
 namespace pf::server {
 
@@ -40,6 +43,9 @@ struct Server::Parts {
     addEngineRoutes(router, services);
     addChessComRoutes(router, chesscom);
     addCoachRoute(router, coach);
+    if (!c.rooms.stateDir.empty()) journal = std::make_unique<RoomJournal>(c.rooms.stateDir);
+    rooms = std::make_unique<RoomHub>(io.get_executor(), c.rooms, journal.get());
+    addRoomsRoute(router, *rooms);
     router.setFallback(
         [this](const std::shared_ptr<Exchange>& ex) { ex->reply(files.serve(ex->request())); });
     boost::system::error_code ec;
@@ -65,6 +71,8 @@ struct Server::Parts {
   CoachService coach;
   Router router;
   std::shared_ptr<Listener> listener;
+  std::unique_ptr<RoomJournal> journal;  // outlives the rooms, which journal their clocks last
+  std::unique_ptr<RoomHub> rooms;
 };
 
 Server::Server(const ServerConfig& config) : parts_(std::make_unique<Parts>(config)) {}

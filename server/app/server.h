@@ -13,6 +13,7 @@
 #include "coach/ollama_chat.h"
 #include "engine/uci_engine.h"
 #include "net/http_session.h"
+#include "rooms/room_settings.h"
 
 namespace pf::server {
 
@@ -27,6 +28,7 @@ struct ServerConfig {
   SessionLimits limits;
   ChessComSettings chesscom;  // upstream address, time limits, cache
   OllamaSettings coach;       // no address: the coach answers from the facts
+  RoomSettings rooms;         // rooms.stateDir empty: rooms are not journaled
 };
 
 class EnginePool;
