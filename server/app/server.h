@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "chesscom/chesscom_client.h"
+#include "coach/ollama_chat.h"
 #include "engine/uci_engine.h"
 #include "net/connection_table.h"
 #include "net/http_session.h"
@@ -27,7 +29,9 @@ struct ServerConfig {
   SessionLimits limits;
   // Open connections; by default below the open-files limit, which is raised to its maximum.
   std::optional<ConnectionCaps> connections;
-  RoomSettings rooms;  // rooms.stateDir empty: rooms are not journaled
+  ChessComSettings chesscom;  // upstream address, time limits, cache
+  OllamaSettings coach;       // no address: the coach answers from the facts
+  RoomSettings rooms;         // rooms.stateDir empty: rooms are not journaled
 };
 
 class EnginePool;
