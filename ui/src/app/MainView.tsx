@@ -7,11 +7,11 @@ import { Header } from './Header';
 import { HomeScreen } from '../home/HomeScreen';
 import type { SavedGame } from '../library/library';
 import { ProfileDialog } from '../profile/ProfileDialog';
+import { ProfileScreen } from '../profile/ProfileScreen';
+import { DiagnosisScreen } from '../diagnosis/DiagnosisScreen';
 import { Card } from '../ui/Card';
 
 const LATER_TITLES: Partial<Record<Mode, string>> = {
-  chesscom_scanner: 'Diagnostic',
-  profile: 'Mon profil',
   settings: 'Paramètres',
 };
 
@@ -58,6 +58,26 @@ function Screen({ app }: { app: AppController }) {
           onAnalyze={analyze}
           onResume={app.resumeBotGame}
           onDelete={app.deleteSavedGame}
+        />
+      );
+    case 'profile':
+      return (
+        <ProfileScreen
+          settings={app.settings.value}
+          games={lib.games.value}
+          updateSettings={lib.updateSettings}
+          onSync={app.syncChessCom}
+        />
+      );
+    case 'chesscom_scanner':
+      return (
+        <DiagnosisScreen
+          serverBase={lib.serverBase.value}
+          linkedName={app.settings.value.chesscom?.username}
+          notation={app.settings.value.notation}
+          library={lib.games.value}
+          onOpenAnalysis={app.openAnalysis}
+          onPractice={app.openPractice}
         />
       );
     default:
