@@ -1,5 +1,5 @@
 // Tests only: Chess.com records as the companion server sends them.
-import type { ChessComGame, ChessComProfile } from '../endpoints';
+import type { ChessComGame, ChessComProfile, ChessComScan } from '../endpoints';
 
 export function chessComGame(n: number, extra: Partial<ChessComGame> = {}): ChessComGame {
   return {
@@ -28,4 +28,21 @@ export function chessComProfile(games: number, extra: Partial<ChessComProfile> =
     recentGames: Array.from({ length: games }, (_, i) => chessComGame(games - i)),
     ...extra,
   } satisfies ChessComProfile;
+}
+
+export function scanOf(games: number, extra: Partial<ChessComScan> = {}): ChessComScan {
+  return {
+    gamesAnalyzed: games,
+    overallWinRatePct: 55,
+    overallAccuracy: 81.4,
+    coachSynthesis: 'Ta finale est solide.',
+    trainingPriorities: ['Un', 'Deux', 'Trois'],
+    phaseAccuracy: { opening: 88.3, middlegame: 67.9, endgame: 80 },
+    phaseBlunders: { opening: 1, middlegame: 4, endgame: 0 },
+    bestOpenings: [{ eco: 'C50', name: 'Partie italienne', games: 3, winRatePct: 83.3 }],
+    weakestOpenings: [],
+    timeManagement: { impulsiveBlunders: 2, timeTroubleBlunders: 1 },
+    criticalBlunders: [],
+    ...extra,
+  };
 }
