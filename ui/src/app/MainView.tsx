@@ -1,7 +1,7 @@
 import { useEffect, useMemo } from 'preact/hooks';
 import { AppController } from './appController';
 import { ModeBoardScreen } from './ModeBoardScreen';
-import { isBoardMode, type Mode } from './navigation';
+import { isBoardMode } from './navigation';
 import { GameLibraryScreen } from '../library/GameLibraryScreen';
 import { Header } from './Header';
 import { HomeScreen } from '../home/HomeScreen';
@@ -9,23 +9,10 @@ import type { SavedGame } from '../library/library';
 import { ProfileDialog } from '../profile/ProfileDialog';
 import { ProfileScreen } from '../profile/ProfileScreen';
 import { DiagnosisScreen } from '../diagnosis/DiagnosisScreen';
-import { Card } from '../ui/Card';
+import { SettingsScreen } from '../settings/SettingsScreen';
+import { TIME_CONTROLS } from '../play/timeControls';
 
-const LATER_TITLES: Partial<Record<Mode, string>> = {
-  settings: 'Paramètres',
-};
-
-/** Screens whose content arrives later keep their place in the navigation. */
-function LaterScreen({ title }: { title: string }) {
-  return (
-    <div class="mx-auto w-full max-w-3xl px-4 py-6">
-      <Card>
-        <h1 class="text-xl font-bold text-zinc-100">{title}</h1>
-        <p class="mt-2 text-sm text-zinc-400">Cet écran arrive bientôt.</p>
-      </Card>
-    </div>
-  );
-}
+const TIME_LABELS = TIME_CONTROLS.map((t) => t.label);
 
 function Screen({ app }: { app: AppController }) {
   const mode = app.mode.value;
@@ -80,8 +67,17 @@ function Screen({ app }: { app: AppController }) {
           onPractice={app.openPractice}
         />
       );
+    case 'settings':
+      return (
+        <SettingsScreen
+          library={lib}
+          timeControlLabels={TIME_LABELS}
+          apiKey={app.coachKey.value}
+          onApiKey={(key) => app.coachKey.set(key)}
+        />
+      );
     default:
-      return <LaterScreen title={LATER_TITLES[mode] ?? ''} />;
+      return null;
   }
 }
 
