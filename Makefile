@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: all bootstrap ui build run test lint serve bench fuzz clean
+.PHONY: all bootstrap ui build run test lint serve bench fuzz package clean
 
 all: build
 
@@ -28,6 +28,11 @@ test: build
 lint: bootstrap
 	cd ui && npx tsc --noEmit -p . && npm run lint
 	@find host server -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format --dry-run -Werror
+
+# The Debian package and the relocatable archive, in $(BUILD)/packages.
+package: build
+	cd $(BUILD) && cpack -G DEB
+	cmake --build $(BUILD) --target release_archive
 
 bench: build
 	@scripts/bench $(BUILD)

@@ -68,6 +68,13 @@ Result<fs::path> storeFolder(const EnvLookup& env) {
   return base.value() / kIdentifier;
 }
 
+Result<fs::path> cacheFolder(const EnvLookup& env) {
+  if (auto dir = absoluteVar(env, "XDG_CACHE_HOME")) return *dir / kIdentifier;
+  auto home = homeDir(env);
+  if (!home) return home.failure();
+  return home.value() / ".cache" / kIdentifier;
+}
+
 std::optional<fs::path> parseUserDirs(std::string_view text, std::string_view name,
                                       const fs::path& home) {
   std::optional<fs::path> found;

@@ -26,6 +26,10 @@ Result<std::filesystem::path> dataHome(const EnvLookup& env);
 // The store folder: the data home joined with the application identifier.
 Result<std::filesystem::path> storeFolder(const EnvLookup& env);
 
+// Where downloaded updates wait: $XDG_CACHE_HOME (when absolute, else ~/.cache) joined with
+// the application identifier.
+Result<std::filesystem::path> cacheFolder(const EnvLookup& env);
+
 // XDG_DOCUMENTS_DIR from $XDG_CONFIG_HOME/user-dirs.dirs, else ~/Documents.
 Result<std::filesystem::path> documentsDir(const EnvLookup& env);
 

@@ -66,9 +66,11 @@ gboolean runOnWindowThread(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-Result<nlohmann::json> runGuarded(Commands& commands, const InvokeMessage& call) {
+Result<nlohmann::json> runGuarded(HostContext& host, const InvokeMessage& call) {
   try {
-    return commands.run(call.name, call.args);
+    if (host.facilities && FacilityCommands::handles(call.name))
+      return host.facilities->run(call.name, call.args);
+    return host.commands->run(call.name, call.args);
   } catch (const std::exception& e) {
     return fail(std::string("Erreur interne : ") + e.what());
   }
@@ -80,7 +82,7 @@ void handleOnWorker(HostContext& host, const std::string& text, WindowTask* task
   if (!message) {
     task->replyText = replyText(message.failure());
   } else if (const auto* call = std::get_if<InvokeMessage>(&message.value())) {
-    task->replyText = replyText(runGuarded(*host.commands, *call));
+    task->replyText = replyText(runGuarded(host, *call));
   } else {
     task->message = std::move(message).value();
   }

@@ -4,11 +4,14 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "automation.h"
 #include "backup.h"
 #include "commands.h"
 #include "engine_state.h"
+#include "facilities.h"
 #include "host_context.h"
 #include "main_window.h"
 #include "origin.h"
@@ -20,7 +23,10 @@ using namespace pawnforge;
 
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
+  const std::vector<std::string> args(argv, argv + argc);  // before GTK takes its options out
   gtk_init(&argc, &argv);
+  auto* host = new HostContext;
+  registerFacilities(*host, args);
 
   // Shared state lives as long as the process; it is never torn down (see the end of main).
   auto exeDir = executableDir();
@@ -29,7 +35,6 @@ int main(int argc, char** argv) {
   auto* store = new Store([] { return storeFolder(processEnv()); });
   auto* backup =
       new BackupWriter([] { return documentsDir(processEnv()); }, BackupWriter::systemClock());
-  auto* host = new HostContext;
   host->commands = new Commands(*store, *engine, *backup);
   host->pool = new WorkerPool;
 
@@ -39,6 +44,7 @@ int main(int argc, char** argv) {
   host->appOrigin = originOf(host->startUrl);
 
   createMainWindow(*host, startedByWebDriver());
+  confirmStarted(*host);
   gtk_main();
   // Closing the window ends the host at once: a running search is not waited for, and the
   // engine's input pipe closes with the process.

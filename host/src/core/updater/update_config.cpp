@@ -1,0 +1,12 @@
+#include "update_config.h"
+
+namespace pawnforge {
+
+const char* updateEndpoint() {
+  return PAWNFORGE_UPDATE_ENDPOINT;
+}
+const char* updatePublicKey() {
+  return PAWNFORGE_UPDATE_PUBKEY;
+}
+
+}  // namespace pawnforge

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace pawnforge {
+
+// Fixed when the program is built (CMake settings PAWNFORGE_UPDATE_ENDPOINT and
+// PAWNFORGE_UPDATE_PUBKEY): where releases are announced and the key they must be signed with.
+const char* updateEndpoint();
+const char* updatePublicKey();
+
+}  // namespace pawnforge
