@@ -8,8 +8,8 @@ import {
   SAVED_GAMES_KEY,
   upsertSavedGames,
   type SavedGame,
-} from '../src/shell/library';
-import { whenWritesSettled, writeValue, writeValueText } from '../src/shell/store';
+} from '../src/library/library';
+import { whenWritesSettled, writeValue, writeValueText } from '../src/platform/store';
 
 const GAMES = 20000;
 const BASE = 1_700_000_000_000;

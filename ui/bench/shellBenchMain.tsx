@@ -3,10 +3,10 @@
 import '../src/styles.css';
 import type { Signal } from '@preact/signals';
 import { render } from 'preact';
-import { AppController } from '../src/shell/controllers/app';
-import { SAVED_GAMES_KEY, type SavedGame } from '../src/shell/library';
-import { MainView } from '../src/shell/MainView';
-import { preloadStore, whenWritesSettled, writeValue } from '../src/shell/store';
+import { AppController } from '../src/app/appController';
+import { SAVED_GAMES_KEY, type SavedGame } from '../src/library/library';
+import { MainView } from '../src/app/MainView';
+import { preloadStore, whenWritesSettled, writeValue } from '../src/platform/store';
 
 declare global {
   interface Window {

@@ -1,7 +1,7 @@
 import './styles.css';
 import { render } from 'preact';
-import { preloadStore } from './shell/store';
-import { MainView } from './shell/MainView';
+import { preloadStore } from './platform/store';
+import { MainView } from './app/MainView';
 
 // The store is read once before the first render so every screen starts from stored data.
 void preloadStore().then(() => {

@@ -7,11 +7,14 @@ import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { offMachine } from '../../../ui/e2e/loopback.mjs';
 
 const program = process.argv[2];
 assert.ok(program && existsSync(program), `program not found: ${program}`);
 
 const dataHome = mkdtempSync(join(tmpdir(), 'pawnforge-e2e-'));
+// Every request the page makes lands here; the last check proves none left the machine.
+const requestLog = join(dataHome, 'requests.log');
 const freePort = () =>
   new Promise((resolve) => {
     const server = createServer().listen(0, '127.0.0.1', () => {
@@ -22,7 +25,7 @@ const freePort = () =>
 
 const port = await freePort();
 const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
-  env: { ...process.env, XDG_DATA_HOME: dataHome },
+  env: { ...process.env, XDG_DATA_HOME: dataHome, PAWNFORGE_REQUEST_LOG: requestLog },
   stdio: ['ignore', 'inherit', 'inherit'],
 });
 const base = `http://127.0.0.1:${port}`;
@@ -167,6 +170,17 @@ try {
       last = rect;
     }
     assert.ok(rect.width >= 1024 && rect.height >= 700, JSON.stringify(rect));
+  });
+
+  await check('every request of the page stayed on this machine', async () => {
+    // A deliberate request elsewhere must show in the log, or the log proves nothing.
+    const probe = 'http://192.0.2.1/pawnforge-guard-probe';
+    await inPage(`await fetch(args[0]).catch(() => null); return null;`, probe);
+    await sleep(500);
+    const seen = existsSync(requestLog) ? readFileSync(requestLog, 'utf8').split('\n') : [];
+    assert.ok(seen.includes(probe), 'the request log missed a fetch made by the page');
+    const left = offMachine(seen).filter((u) => u !== probe);
+    assert.deepEqual(left, [], `requests left the machine: ${left.join(', ')}`);
   });
 } catch (err) {
   results.push(['session', false]);

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { parseEngineOutput, type Analyzer } from '../chess/engine';
-import { startLocalServer, type LocalServer } from '../server/localTestServer';
+import { startLocalServer, type LocalServer } from '../server/testing/localTestServer';
 import { BOOK_LINE, localBotMove, selectBotMove } from './selectBotMove';
 import type { BotConfig } from './playstyles';
 

@@ -1,6 +1,6 @@
 import { makeSanAndPlay } from 'chessops/san';
 import { parseUci } from 'chessops/util';
-import { invoke } from '../shell/bridge';
+import { invoke } from '../platform/bridge';
 import { lookupOpening, type Opening } from './openings';
 import { fenTurn, strictPosition } from './position';
 

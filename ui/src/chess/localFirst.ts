@@ -1,4 +1,4 @@
-import { isDesktop } from '../shell/bridge';
+import { isDesktop } from '../platform/bridge';
 
 /**
  * Desktop: the local action, and the server action only when it fails (logged, never shown).

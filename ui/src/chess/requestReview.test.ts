@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { startLocalServer, type Answer, type LocalServer } from '../server/localTestServer';
+import { startLocalServer, type Answer, type LocalServer } from '../server/testing/localTestServer';
 import { emptySummary, requestReview, type GameReview } from './review';
 
 const host = vi.hoisted(() => ({
@@ -7,7 +7,7 @@ const host = vi.hoisted(() => ({
   invoke: (_name: string, _args: Record<string, unknown>): Promise<unknown> =>
     Promise.reject(new Error('pas d’hôte')),
 }));
-vi.mock('../shell/bridge', () => ({
+vi.mock('../platform/bridge', () => ({
   get isDesktop() {
     return host.desktop;
   },

@@ -1,13 +1,13 @@
 // Against the real engine, spoken to exactly as the desktop host does.
 import { afterAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { startLocalServer, type LocalServer } from '../server/localTestServer';
+import { startLocalServer, type LocalServer } from '../server/testing/localTestServer';
 import { requestAnalysis } from './analysis';
 import { localAnalyzer } from './engine';
 import { requestReview } from './review';
 import { UciEngine } from './testing/uciEngine';
 
 const engine = new UciEngine();
-vi.mock('../shell/bridge', () => ({
+vi.mock('../platform/bridge', () => ({
   isDesktop: true,
   invoke: (name: string, args: Record<string, unknown>) => engine.invoke(name, args),
 }));

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { resetStoreForTests, readValue, writeValue } from '../shell/store';
+import { resetStoreForTests, readValue, writeValue } from '../platform/store';
 import {
   APP_VERSION,
   getClientId,
@@ -10,7 +10,7 @@ import {
   trimBase,
   webSocketUrl,
 } from './client';
-import { startLocalServer } from './localTestServer';
+import { startLocalServer } from './testing/localTestServer';
 
 beforeEach(() => {
   localStorage.clear();

@@ -1,6 +1,6 @@
 // The one gateway to the companion server: its address, this installation's identity, requests.
-import { isDesktop } from '../shell/bridge';
-import { readValue, writeValue } from '../shell/store';
+import { isDesktop } from '../platform/bridge';
+import { readValue, writeValue } from '../platform/store';
 
 export const APP_VERSION = '0.5.1';
 

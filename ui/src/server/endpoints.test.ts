@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { fetchChessComProfile, scanChessComGames } from './endpoints';
-import { startLocalServer, type Answer, type LocalServer } from './localTestServer';
+import { startLocalServer, type Answer, type LocalServer } from './testing/localTestServer';
 
 let server: LocalServer;
 afterEach(() => server.close());

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { checkHealth, HealthPoller } from './health';
-import { startLocalServer, type Answer, type LocalServer } from './localTestServer';
+import { startLocalServer, type Answer, type LocalServer } from './testing/localTestServer';
 
 const servers: LocalServer[] = [];
 afterEach(async () => {

@@ -1,7 +1,7 @@
 // Tests only: stand-ins for the coach's outside services on loopback, answering with the
 // providers' public wire formats (Ollama /api/chat, OpenAI-style /v1/chat/completions).
 import { createServer, type IncomingHttpHeaders, type ServerResponse } from 'node:http';
-import { listenOnLoopback } from '../../server/localTestServer';
+import { listenOnLoopback } from '../../server/testing/localTestServer';
 
 export interface ProviderRequest {
   method: string;

@@ -1,0 +1,96 @@
+import { useEffect, useMemo } from 'preact/hooks';
+import { AppController } from './appController';
+import { ModeBoardScreen } from './ModeBoardScreen';
+import { isBoardMode, type Mode } from './navigation';
+import { GameLibraryScreen } from '../library/GameLibraryScreen';
+import { Header } from './Header';
+import { HomeScreen } from '../home/HomeScreen';
+import type { SavedGame } from '../library/library';
+import { ProfileDialog } from '../profile/ProfileDialog';
+import { Card } from '../ui/Card';
+
+const LATER_TITLES: Partial<Record<Mode, string>> = {
+  chesscom_scanner: 'Diagnostic',
+  profile: 'Mon profil',
+  settings: 'Paramètres',
+};
+
+/** Screens whose content arrives later keep their place in the navigation. */
+function LaterScreen({ title }: { title: string }) {
+  return (
+    <div class="mx-auto w-full max-w-3xl px-4 py-6">
+      <Card>
+        <h1 class="text-xl font-bold text-zinc-100">{title}</h1>
+        <p class="mt-2 text-sm text-zinc-400">Cet écran arrive bientôt.</p>
+      </Card>
+    </div>
+  );
+}
+
+function Screen({ app }: { app: AppController }) {
+  const mode = app.mode.value;
+  if (isBoardMode(mode)) return <ModeBoardScreen app={app} mode={mode} />;
+  const lib = app.library;
+  const analyze = (game: SavedGame) => app.openAnalysis(game.pgn, game);
+  switch (mode) {
+    case 'home':
+      return (
+        <HomeScreen
+          displayName={app.displayName.value}
+          settings={app.settings.value}
+          games={lib.games.value}
+          roomCode={app.room.typedCode.value}
+          onRoomCode={(code) => (app.room.typedCode.value = code)}
+          updateSettings={lib.updateSettings}
+          onStartBot={app.startBotGame}
+          onCreateRoom={app.createRoom}
+          onJoinRoom={app.joinRoom}
+          onImportPgn={(file) => void app.importPgnFile(file)}
+          onAnalyze={analyze}
+          onResume={app.resumeBotGame}
+          onShowAll={() => app.navigateTo('games')}
+        />
+      );
+    case 'games':
+      return (
+        <GameLibraryScreen
+          games={lib.games.value}
+          onAnalyze={analyze}
+          onResume={app.resumeBotGame}
+          onDelete={app.deleteSavedGame}
+        />
+      );
+    default:
+      return <LaterScreen title={LATER_TITLES[mode] ?? ''} />;
+  }
+}
+
+/** The one top-level view: owns every feature's state through the app controller. */
+export function MainView({ app: given }: { app?: AppController } = {}) {
+  const app = useMemo(() => given ?? new AppController(), [given]);
+  useEffect(() => {
+    app.start();
+    return () => app.dispose();
+  }, [app]);
+  const settings = app.settings.value;
+  const profile = app.shownProfile.value;
+  return (
+    <div class="min-h-screen bg-[#0c0d10] text-zinc-100">
+      <Header
+        mode={app.mode.value}
+        online={app.online.value}
+        muted={settings.muted}
+        avatar={settings.avatar}
+        avatarColor={settings.avatarColor}
+        onNavigate={app.navigateTo}
+        onToggleSound={app.toggleSound}
+      />
+      <main>
+        <Screen app={app} />
+      </main>
+      {profile && (
+        <ProfileDialog name={profile.name} profile={profile.profile} onClose={app.closeProfile} />
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,45 @@
+import { AnalysisPanelSlot } from '../analysis/AnalysisPanelSlot';
+import { BoardScreen } from '../board/BoardScreen';
+import type { BoardMode } from '../board/boardInputs';
+import type { Side } from '../chess/side';
+import { BotPanelSlot } from '../play/BotPanelSlot';
+import { RoomPanelSlot } from '../rooms/RoomPanelSlot';
+import type { AppController } from './appController';
+
+/** The board screen of the current mode, fed from the app's controllers. */
+export function ModeBoardScreen({ app, mode }: { app: AppController; mode: BoardMode }) {
+  const settings = app.settings.value;
+  const match = app.bot.match.value;
+  const botSide: Side | null =
+    mode === 'bot_match' && match ? (match.humanColor === 'white' ? 'black' : 'white') : null;
+  const bubble =
+    settings.showBotChat && botSide
+      ? app.bot.thinking.value
+        ? 'Je réfléchis...'
+        : app.bot.chatLine.value
+      : null;
+  const slot = { sans: app.board.sanPath.value, notation: settings.notation };
+  const panel =
+    mode === 'analysis' ? (
+      <AnalysisPanelSlot controller={app.analysis} {...slot} />
+    ) : mode === 'bot_match' ? (
+      <BotPanelSlot controller={app.bot} {...slot} />
+    ) : (
+      <RoomPanelSlot controller={app.room} {...slot} />
+    );
+  return (
+    <BoardScreen
+      mode={mode}
+      orientation={app.orientation.value}
+      settings={settings}
+      board={app.board}
+      botSide={botSide}
+      bubble={bubble}
+      panel={panel}
+      onMove={app.boardMove}
+      onFlip={app.flip}
+      onShowProfile={app.showProfile}
+      onStep={mode === 'analysis' ? app.stepAnalysis : undefined}
+    />
+  );
+}

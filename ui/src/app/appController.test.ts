@@ -1,0 +1,212 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { PositionAnalysis } from '../chess/engine';
+import { NEUTRAL_EVAL } from '../board/evalValue';
+import type { MoveSoundFlags } from '../board/moveSound';
+import { SETTINGS_KEY } from '../settings/settings';
+import { resetStoreForTests } from '../platform/store';
+import { AppController, type AppOptions } from './appController';
+import type { AnalysisRequest } from './liveAnalysis';
+import type { PageAddress } from './navigation';
+
+interface Asked {
+  fen: string;
+  depth: number;
+  sans: readonly string[];
+  signal: AbortSignal;
+  answer: (a: Partial<PositionAnalysis>) => void;
+}
+
+function setup(opts: Partial<AppOptions> & { search?: string } = {}) {
+  const asked: Asked[] = [];
+  const request: AnalysisRequest = (_base, fen, sans, depth, _multipv, signal) =>
+    new Promise((resolve) =>
+      asked.push({
+        fen,
+        depth,
+        sans,
+        signal,
+        answer: (a) =>
+          resolve({
+            fen,
+            turn: 'white',
+            evalCpWhite: 0,
+            mateWhite: null,
+            winPercentWhite: 50,
+            opening: null,
+            lines: [],
+            ...a,
+          }),
+      }),
+    );
+  const address: PageAddress & { search: string } = {
+    search: opts.search ?? '',
+    dropQuery() {
+      address.search = '';
+    },
+  };
+  const sounds: MoveSoundFlags[] = [];
+  const app = new AppController({
+    address,
+    requestAnalysis: request,
+    requestReview: () => new Promise(() => {}),
+    healthCheck: async () => false,
+    playSound: (f) => sounds.push(f),
+    applySoundSettings: () => {},
+    ...opts,
+  });
+  app.start();
+  return { app, asked, address, sounds };
+}
+
+const settle = () => new Promise((r) => setTimeout(r, 0));
+
+let current: AppController | null = null;
+beforeEach(() => {
+  localStorage.clear();
+  resetStoreForTests();
+});
+afterEach(() => {
+  current?.dispose();
+  current = null;
+});
+
+describe('evaluation bar value', () => {
+  it('follows the analysis of the shown position and keeps the last value in between', async () => {
+    const { app, asked } = setup();
+    current = app;
+    app.navigateTo('analysis');
+    app.boardMove('e2e4');
+    const e4 = asked.at(-1)!;
+    expect(e4.depth).toBe(13);
+    expect(e4.sans).toEqual(['e4']);
+    e4.answer({ evalCpWhite: 40, winPercentWhite: 53.7 });
+    await settle();
+    expect(app.board.shownEval.value).toEqual({
+      evalCpWhite: 40,
+      mateWhite: null,
+      winPercentWhite: 53.7,
+    });
+
+    // New position, no answer yet: the bar keeps its last value.
+    app.boardMove('e7e5');
+    // The older request is told to stop (a local search still finishes and answers).
+    expect(e4.signal.aborted).toBe(true);
+    expect(asked.at(-1)!.fen).toContain('4p3');
+    expect(app.board.shownEval.value.evalCpWhite).toBe(40);
+
+    // A late answer for another position never moves it, nor hides the shown one's.
+    const e5 = asked.at(-1)!;
+    e5.answer({ evalCpWhite: 25, winPercentWhite: 52.3 });
+    await settle();
+    e4.answer({ evalCpWhite: -300, winPercentWhite: 25 });
+    await settle();
+    expect(app.board.shownEval.value.evalCpWhite).toBe(25);
+  });
+
+  it('shows mate and neutral values on finished boards and resets for a new bot game', async () => {
+    const { app } = setup();
+    current = app;
+    app.navigateTo('analysis');
+    for (const uci of ['f2f3', 'e7e5', 'g2g4', 'd8h4']) app.boardMove(uci);
+    expect(app.board.shownEval.value).toEqual({
+      evalCpWhite: -10000,
+      mateWhite: 0,
+      winPercentWhite: 0,
+    });
+    expect(app.analysis.remembered.value.evalCpWhite).toBe(-10000);
+    app.startBotGame('white');
+    expect(app.mode.value).toBe('bot_match');
+    expect(app.board.shownEval.value).toEqual(NEUTRAL_EVAL);
+  });
+});
+
+describe('board moves', () => {
+  it('plays on the analysis tree with one sound per legal move', () => {
+    const { app, sounds } = setup();
+    current = app;
+    app.navigateTo('analysis');
+    app.boardMove('e2e4');
+    app.boardMove('e2e4'); // no white pawn on e2 any more, and Black to move
+    app.boardMove('d7d5');
+    app.boardMove('e4d5');
+    expect(app.board.sanPath.value).toEqual(['e4', 'd5', 'exd5']);
+    expect(sounds).toEqual([
+      { gameEnd: false, check: false, capture: false, castle: false },
+      { gameEnd: false, check: false, capture: false, castle: false },
+      { gameEnd: false, check: false, capture: true, castle: false },
+    ]);
+    expect(app.board.boardInput.value.lastMove).toEqual(['e4', 'd5']);
+    expect(app.board.material.value.white).toEqual(['pawn']);
+    expect(app.board.material.value.balance).toBe(1);
+    // Captured pieces follow the shown position when stepping back.
+    app.analysis.goBack();
+    expect(app.board.material.value).toEqual({ white: [], black: [], balance: 0 });
+  });
+
+  it('in a bot game analyses only on the player turn, at depth 10', () => {
+    const { app, asked } = setup({ random: () => 0 });
+    current = app;
+    app.startBotGame('black');
+    // The bot (White) is to move: nothing to analyse, and the board is frozen.
+    const before = asked.length;
+    expect(app.board.boardInput.value.movableColor).toBe('none');
+    app.boardMove('e2e4');
+    expect(app.board.sanPath.value).toEqual([]);
+    expect(asked.length).toBe(before);
+    // Until the bot flow lands, play White's move directly on the bot tree.
+    app.bot.tree.value.playUci('e2e4');
+    app.bot.version.value += 1;
+    expect(asked.at(-1)!.depth).toBe(10);
+    expect(app.board.boardInput.value.movableColor).toBe('black');
+    expect(app.orientation.value).toBe('black');
+  });
+});
+
+describe('navigation and start-up', () => {
+  it('joins the room of a shared link at start and drops the query at the first navigation', () => {
+    const { app, address } = setup({ search: '?room=pf-1234' });
+    current = app;
+    expect(app.room.rejoinCode.value).toBe('PF-1234');
+    app.navigateTo('games');
+    expect(address.search).toBe('');
+  });
+
+  it('resets the coach on entering analysis without a review only', () => {
+    const { app } = setup();
+    current = app;
+    const counter = () => app.coach.requestCounter.value;
+    const start = counter();
+    app.navigateTo('analysis');
+    expect(counter()).toBe(start + 1);
+    app.navigateTo('home');
+    app.analysis.review.value = { plies: [] } as never;
+    app.navigateTo('analysis');
+    expect(counter()).toBe(start + 1);
+  });
+
+  it('marks the server reachable from the health answers', async () => {
+    let up = false;
+    const check = vi.fn(async () => up);
+    const { app } = setup({ healthCheck: check, healthIntervalMs: 20 });
+    current = app;
+    await settle();
+    expect(app.online.value).toBe(false);
+    up = true;
+    await vi.waitFor(() => expect(app.online.value).toBe(true));
+    // A new address restarts the poll against it.
+    app.library.updateSettings({ serverUrl: 'http://10.1.2.3:4100' });
+    await vi.waitFor(() =>
+      expect(check).toHaveBeenCalledWith('http://10.1.2.3:4100', expect.anything()),
+    );
+  });
+
+  it('starts from the stored settings and stores the sound toggle', () => {
+    localStorage.setItem(SETTINGS_KEY, JSON.stringify({ name: '  ', muted: true }));
+    resetStoreForTests();
+    const { app } = setup();
+    current = app;
+    expect(app.displayName.value).toBe('Joueur');
+    app.toggleSound();
+    expect(JSON.parse(localStorage.getItem(SETTINGS_KEY)!).muted).toBe(false);
+  });
+});

@@ -1,0 +1,255 @@
+import { computed, effect, signal, type ReadonlySignal } from '@preact/signals';
+import { requestAnalysis } from '../chess/analysis';
+import type { PositionAnalysis } from '../chess/engine';
+import { requestReview, type GameReview } from '../chess/review';
+import type { Side } from '../chess/side';
+import { HealthPoller, type HealthCheck } from '../server/health';
+import { NEUTRAL_EVAL } from '../board/evalValue';
+import type { SavedGame } from '../library/library';
+import { moveSoundFlags, playMoveSound, type MoveSoundFlags } from '../board/moveSound';
+import { displayName } from '../settings/settings';
+import { soundPlayer } from '../platform/sound';
+import { buildPublicProfile, type PublicProfile } from '../library/stats';
+import { AnalysisController } from '../analysis/analysisController';
+import { BoardState } from './boardState';
+import { BotGameController } from '../play/botGameController';
+import { CoachController } from '../coach/coachController';
+import { createLibraryController, type LibraryController } from '../library/libraryController';
+import { liveAnalysisDepth, watchLiveAnalysis, type AnalysisRequest } from './liveAnalysis';
+import {
+  browserAddress,
+  NavigationController,
+  roomCodeFromQuery,
+  type Mode,
+  type PageAddress,
+} from './navigation';
+import { RoomController } from '../rooms/roomController';
+
+export interface AppOptions {
+  library?: LibraryController;
+  address?: PageAddress;
+  requestAnalysis?: AnalysisRequest;
+  requestReview?: (base: string, pgn: string) => Promise<GameReview>;
+  healthCheck?: HealthCheck;
+  healthIntervalMs?: number;
+  playSound?: (flags: MoveSoundFlags) => void;
+  /** Keeps the sound player's muted/volume equal to the settings. */
+  applySoundSettings?: (muted: boolean, volume: number) => void;
+  now?: () => number;
+  random?: () => number;
+}
+
+/** A profile opened from a player bar. */
+export interface ShownProfile {
+  name: string;
+  profile: PublicProfile;
+}
+
+/**
+ * Everything the main view owns: one controller per feature, the values derived from them
+ * for the screens, and the operations the screens call. Views only read and call.
+ */
+export class AppController {
+  readonly library: LibraryController;
+  readonly coach = new CoachController();
+  readonly analysis: AnalysisController;
+  readonly bot: BotGameController;
+  readonly room = new RoomController();
+  readonly nav: NavigationController;
+  readonly online = signal(false);
+  readonly shownProfile = signal<ShownProfile | null>(null);
+
+  readonly settings: LibraryController['settings'];
+  readonly displayName: ReadonlySignal<string>;
+  readonly mode: ReadonlySignal<Mode>;
+  readonly orientation: ReadonlySignal<Side>;
+
+  readonly board: BoardState;
+
+  private readonly playSound: (flags: MoveSoundFlags) => void;
+  private readonly stops: (() => void)[] = [];
+  private readonly poller: HealthPoller;
+  private readonly request: AnalysisRequest;
+  private started = false;
+
+  constructor(private readonly opts: AppOptions = {}) {
+    const lib = (this.library = opts.library ?? createLibraryController());
+    this.settings = lib.settings;
+    const now = opts.now ?? Date.now;
+    this.analysis = new AnalysisController({
+      serverUrl: () => lib.serverBase.value,
+      requestReview: opts.requestReview ?? requestReview,
+      library: () => lib.games.value,
+      saveGames: (records) => lib.upsertGames(records),
+      now,
+    });
+    this.bot = new BotGameController(now, opts.random);
+    this.nav = new NavigationController(opts.address ?? browserAddress(), (target) => {
+      if (target === 'analysis' && this.analysis.review.value === null) {
+        this.coach.resetConversation();
+      }
+    });
+    this.mode = this.nav.mode;
+    this.orientation = this.nav.orientation;
+    this.playSound = opts.playSound ?? ((flags) => playMoveSound(flags));
+    this.request =
+      opts.requestAnalysis ??
+      ((base, fen, sans, depth, multipv, signal) =>
+        requestAnalysis(base, fen, sans, depth, multipv, signal));
+    this.poller = new HealthPoller(
+      (online) => (this.online.value = online),
+      opts.healthCheck,
+      opts.healthIntervalMs,
+    );
+
+    this.displayName = computed(() => displayName(this.settings.value));
+
+    this.board = new BoardState({
+      mode: this.mode,
+      settings: this.settings,
+      displayName: this.displayName,
+      analysis: this.analysis,
+      bot: this.bot,
+      room: this.room,
+    });
+    this.stops.push(() => this.board.dispose());
+
+    const applySound =
+      opts.applySoundSettings ??
+      ((muted: boolean, volume: number) => {
+        soundPlayer.muted = muted;
+        soundPlayer.volume = volume;
+      });
+    this.stops.push(
+      effect(() => applySound(this.settings.value.muted, this.settings.value.volume)),
+    );
+  }
+
+  /** First render: health poll, live analysis, and the room of a shared link. */
+  start(): void {
+    if (this.started) return;
+    this.started = true;
+    const lib = this.library;
+    this.stops.push(effect(() => this.poller.setBase(lib.serverBase.value)));
+    this.stops.push(() => this.poller.stop());
+
+    const depth = computed(() =>
+      liveAnalysisDepth(this.mode.value, {
+        exists: this.bot.match.value !== null,
+        finished: this.bot.finished.value,
+        humanToMove: this.bot.humanToMove.value,
+      }),
+    );
+    this.stops.push(
+      watchLiveAnalysis({
+        fen: computed(() => this.board.shownNode.value.fen),
+        mode: this.mode,
+        base: lib.serverBase,
+        depth,
+        sanPath: () => this.board.sanPath.peek(),
+        request: this.request,
+        onChange: () => this.bot.clearHint(),
+        onResult: (result) => this.acceptAnalysis(result),
+      }),
+    );
+
+    const code = roomCodeFromQuery((this.opts.address ?? browserAddress()).search);
+    if (code) this.room.joinRoom(code);
+  }
+
+  dispose(): void {
+    for (const stop of this.stops.splice(0)) stop();
+    this.library.dispose();
+  }
+
+  /** A late result never replaces the analysis of the position now shown. */
+  private acceptAnalysis(result: PositionAnalysis): void {
+    const shown = this.board.shownNode.peek().fen;
+    const live = this.analysis.live.peek();
+    if (result.fen === shown || !live || live.fen !== shown) this.analysis.live.value = result;
+  }
+
+  navigateTo = (mode: Mode): void => this.nav.navigateTo(mode);
+
+  /** Arrow keys on the analysis board. */
+  stepAnalysis = (direction: -1 | 1): void => {
+    if (direction < 0) this.analysis.goBack();
+    else this.analysis.goForward();
+  };
+  flip = (): void => this.nav.flip();
+
+  toggleSound = (): void => {
+    this.library.updateSettings({ muted: !this.settings.peek().muted });
+  };
+
+  /** A move made on the board goes to the room, the bot game or the analysis tree. */
+  boardMove = (uci: string): void => {
+    const mode = this.mode.peek();
+    if (mode === 'multiplayer_match') {
+      this.room.sendMove(uci);
+      return;
+    }
+    const node = mode === 'bot_match' ? this.bot.playHumanMove(uci) : this.analysis.playUci(uci);
+    if (node)
+      this.playSound(moveSoundFlags(node, this.board.shownTree.peek().getStatus().isCheckmate));
+  };
+
+  openAnalysis = (pgn: string, saved?: SavedGame): void => {
+    this.nav.orientation.value = saved?.playerColor ?? 'white';
+    this.coach.resetConversation();
+    this.analysis.load(pgn, saved);
+    this.nav.navigateTo('analysis');
+  };
+
+  importPgnFile = async (file: { text(): Promise<string> }): Promise<void> => {
+    const { pgn, record } = await this.analysis.readPgnFile(file);
+    this.openAnalysis(pgn, record);
+  };
+
+  startBotGame = (color: Side | 'random', startFen?: string): void => {
+    const s = this.settings.peek();
+    const match = this.bot.start(
+      { color, elo: s.botElo, playstyle: s.botPlaystyle, timeIdx: s.botTimeIdx },
+      startFen,
+    );
+    this.enterBotGame(match.humanColor);
+  };
+
+  resumeBotGame = (game: SavedGame): void => {
+    const held = this.bot.match.peek();
+    if (held && held.id === game.id && this.bot.resultText.peek() === null) {
+      this.nav.orientation.value = held.humanColor;
+      this.nav.navigateTo('bot_match');
+      return;
+    }
+    const match = this.bot.resume(game);
+    if (match) this.enterBotGame(match.humanColor);
+  };
+
+  private enterBotGame(humanColor: Side): void {
+    this.nav.orientation.value = humanColor;
+    this.analysis.remembered.value = NEUTRAL_EVAL;
+    this.coach.resetConversation();
+    this.nav.navigateTo('bot_match');
+  }
+
+  deleteSavedGame = (id: string): void => this.library.deleteGame(id);
+
+  createRoom = (): void => this.room.createRoom();
+  joinRoom = (code: string): void => this.room.joinRoom(code);
+
+  /** Opens the profile behind a player bar. */
+  showProfile = (side: Side): void => {
+    const info = this.board.bars.peek()[side];
+    if (!info.profile) return;
+    const profile =
+      info.profile.kind === 'own'
+        ? buildPublicProfile(this.settings.peek(), this.library.games.peek())
+        : info.profile.profile;
+    this.shownProfile.value = { name: info.name, profile };
+  };
+
+  closeProfile = (): void => {
+    this.shownProfile.value = null;
+  };
+}

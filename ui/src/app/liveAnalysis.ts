@@ -1,0 +1,70 @@
+import { computed, effect, untracked, type ReadonlySignal } from '@preact/signals';
+import type { PositionAnalysis } from '../chess/engine';
+import type { Mode } from './navigation';
+
+export const ANALYSIS_DEPTH = 13;
+export const BOT_GAME_DEPTH = 10;
+export const LIVE_LINES = 3;
+
+/** Depth of the live analysis for the shown position, or null when none runs. */
+export function liveAnalysisDepth(
+  mode: Mode,
+  bot: { exists: boolean; finished: boolean; humanToMove: boolean },
+): number | null {
+  if (mode === 'analysis') return ANALYSIS_DEPTH;
+  if (mode === 'bot_match' && bot.exists && !bot.finished && bot.humanToMove) return BOT_GAME_DEPTH;
+  return null;
+}
+
+export type AnalysisRequest = (
+  base: string,
+  fen: string,
+  movesSan: readonly string[],
+  depth: number,
+  multipv: number,
+  signal: AbortSignal,
+) => Promise<PositionAnalysis>;
+
+export interface LiveAnalysisOptions {
+  fen: ReadonlySignal<string>;
+  mode: ReadonlySignal<Mode>;
+  base: ReadonlySignal<string>;
+  depth: ReadonlySignal<number | null>;
+  sanPath: () => readonly string[];
+  request: AnalysisRequest;
+  /** Runs on every change of what is analysed, before any new request (clears bot hints). */
+  onChange: () => void;
+  onResult: (analysis: PositionAnalysis) => void;
+}
+
+/**
+ * Asks for an analysis of the shown position whenever the position, the mode, the server
+ * address or the depth changes. The previous request is aborted (only a server request
+ * actually stops; a local search finishes and its result still arrives). Failures are silent.
+ * Returns the function that stops watching.
+ */
+export function watchLiveAnalysis(o: LiveAnalysisOptions): () => void {
+  // One key string, so unrelated signal changes never start a new request.
+  const key = computed(() => `${o.mode.value}|${o.base.value}|${o.depth.value}|${o.fen.value}`);
+  let abort: AbortController | null = null;
+  const stop = effect(() => {
+    void key.value;
+    untracked(() => {
+      abort?.abort();
+      abort = null;
+      o.onChange();
+      const depth = o.depth.value;
+      if (depth === null) return;
+      const controller = new AbortController();
+      abort = controller;
+      o.request(o.base.value, o.fen.value, o.sanPath(), depth, LIVE_LINES, controller.signal).then(
+        (analysis) => o.onResult(analysis),
+        () => {},
+      );
+    });
+  });
+  return () => {
+    stop();
+    abort?.abort();
+  };
+}

@@ -1,0 +1,138 @@
+import type { ReadonlySignal } from '@preact/signals';
+import { ArrowDownUp } from 'lucide-preact';
+import type { ComponentChildren } from 'preact';
+import { useEffect } from 'preact/hooks';
+import type { Side } from '../chess/side';
+import type { Settings } from '../settings/settings';
+import { Card } from '../ui/Card';
+import type { BoardInput, BoardMode } from './boardInputs';
+import { BoardView } from './BoardView';
+import { EvalBar } from './EvalBar';
+import type { EvalTriple } from './evalValue';
+import { materialLead, type CapturedMaterial } from './material';
+import { PlayerBar } from './PlayerBar';
+import type { PlayerBarInfo } from './playerBarInfo';
+import type { BoardShape } from './shapes';
+
+// Player bars are a little wider than the board, never wider than the column.
+const BAR_WIDTH = { width: 'min(calc(var(--pf-board-size) + 42px), 100%)' };
+
+/** What the board screens read; the app's board state provides it. */
+export interface BoardScreenModel {
+  boardInput: ReadonlySignal<BoardInput>;
+  material: ReadonlySignal<CapturedMaterial>;
+  bars: ReadonlySignal<Record<Side, PlayerBarInfo>>;
+  gameOver: ReadonlySignal<boolean>;
+  evalBarShown: ReadonlySignal<boolean>;
+  shownEval: ReadonlySignal<EvalTriple>;
+  dests: ReadonlySignal<Map<string, string[]>>;
+  shapes: ReadonlySignal<readonly BoardShape[]>;
+  openingName: ReadonlySignal<string | null>;
+}
+
+export interface BoardScreenProps {
+  mode: BoardMode;
+  orientation: Side;
+  settings: Settings;
+  board: BoardScreenModel;
+  /** The bot's side and what its bubble says, in a bot game. */
+  botSide: Side | null;
+  bubble: string | null;
+  /** The mode's side panel. */
+  panel: ComponentChildren;
+  onMove: (uci: string) => void;
+  onFlip: () => void;
+  onShowProfile: (side: Side) => void;
+  /** Steps back (-1) or forward (1) with the arrow keys; absent where arrows do nothing. */
+  onStep?: (direction: -1 | 1) => void;
+}
+
+/** Arrow keys step through the analysis, except while typing in a field. */
+function useArrowKeys(onStep: ((direction: -1 | 1) => void) | undefined) {
+  useEffect(() => {
+    if (!onStep) return;
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== 'ArrowLeft' && e.key !== 'ArrowRight') return;
+      const t = e.target as HTMLElement | null;
+      if (t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.tagName === 'SELECT'))
+        return;
+      e.preventDefault();
+      onStep(e.key === 'ArrowLeft' ? -1 : 1);
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [onStep]);
+}
+
+/** The frame shared by the analysis, bot and online screens. */
+export function BoardScreen(props: BoardScreenProps) {
+  const { mode, orientation, settings, board, botSide, bubble } = props;
+  const input = board.boardInput.value;
+  const material = board.material.value;
+  const bars = board.bars.value;
+  const over = board.gameOver.value;
+  useArrowKeys(props.onStep);
+
+  const bar = (side: Side) => (
+    <PlayerBar
+      side={side}
+      info={bars[side]}
+      active={!over && input.turnColor === side}
+      captured={material[side]}
+      lead={materialLead(material.balance, side)}
+      bubble={side === botSide ? bubble : null}
+      onShowProfile={bars[side].profile ? () => props.onShowProfile(side) : undefined}
+    />
+  );
+  const evalShown = board.evalBarShown.value;
+  const evaluation = board.shownEval.value;
+
+  return (
+    <div
+      class="mx-auto flex w-full max-w-[1400px] flex-col gap-6 px-4 py-6 lg:flex-row lg:items-start"
+      data-testid={`board-screen-${mode}`}
+    >
+      <div class="flex min-w-0 flex-1 flex-col items-center gap-2">
+        <div style={BAR_WIDTH}>{bar(orientation === 'white' ? 'black' : 'white')}</div>
+        <div class="flex items-stretch gap-2">
+          {evalShown && <EvalBar {...evaluation} orientation={orientation} />}
+          <BoardView
+            key={String(settings.coordinates)}
+            fen={input.fen}
+            turnColor={input.turnColor}
+            movableColor={input.movableColor}
+            orientation={orientation}
+            dests={board.dests.value}
+            lastMove={input.lastMove}
+            isCheck={input.isCheck}
+            theme={settings.boardTheme}
+            coordinates={settings.coordinates}
+            showDests={settings.showDests}
+            highlightLastMove={settings.highlightLastMove}
+            animationMs={settings.animationMs}
+            autoQueen={settings.autoQueen}
+            autoShapes={board.shapes.value}
+            onMove={props.onMove}
+          />
+        </div>
+        <div style={BAR_WIDTH}>{bar(orientation)}</div>
+      </div>
+      <div class="flex w-full flex-col gap-4 lg:w-[420px] lg:shrink-0">
+        <Card class="flex items-center justify-between gap-3 !py-3">
+          <span class="truncate text-sm font-semibold text-zinc-200" data-testid="opening-name">
+            {board.openingName.value ?? 'Position de départ'}
+          </span>
+          <button
+            type="button"
+            title="Retourner l'échiquier"
+            onClick={props.onFlip}
+            class="inline-flex h-9 w-9 shrink-0 items-center justify-center rounded-xl text-zinc-400 hover:bg-zinc-800 hover:text-zinc-100"
+          >
+            <ArrowDownUp size={18} aria-hidden />
+          </button>
+        </Card>
+        {props.panel}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,79 @@
+import { FlaskConical, Play, Trash2 } from 'lucide-preact';
+import { SOURCE_BADGES, type SavedGame } from './library';
+import { Button } from '../ui/Button';
+import { SideDot } from '../ui/SideDot';
+
+const RESULT_BADGES = {
+  win: { text: 'Victoire', class: 'bg-emerald-500/15 text-emerald-300' },
+  loss: { text: 'Défaite', class: 'bg-red-500/15 text-red-300' },
+  draw: { text: 'Nulle', class: 'bg-zinc-500/20 text-zinc-300' },
+} as const;
+
+const percent = (n: number) => n.toLocaleString('fr-FR', { maximumFractionDigits: 1 });
+
+/** An unfinished bot game that knows its bot can be resumed. */
+export function isResumable(game: SavedGame): boolean {
+  return game.mode === 'bot' && game.inProgress === true && game.bot != null;
+}
+
+export interface GameRowProps {
+  game: SavedGame;
+  onAnalyze: (game: SavedGame) => void;
+  onResume: (game: SavedGame) => void;
+  /** Shows the trash button when given. */
+  onDelete?: (id: string) => void;
+}
+
+export function GameRow({ game, onAnalyze, onResume, onDelete }: GameRowProps) {
+  const result = game.playerResult ? RESULT_BADGES[game.playerResult] : undefined;
+  return (
+    <div class="flex items-center gap-3 rounded-xl border border-white/5 bg-zinc-900/60 px-3 py-2.5">
+      <div class="min-w-0 flex-1">
+        <div class="flex min-w-0 items-center gap-2 text-sm font-semibold text-zinc-100">
+          <SideDot side="white" />
+          <span class="truncate">{game.whiteName}</span>
+          <span class="shrink-0 font-normal text-zinc-500">contre</span>
+          <SideDot side="black" />
+          <span class="truncate">{game.blackName}</span>
+        </div>
+        <div class="mt-1 flex flex-wrap items-center gap-x-2 gap-y-1 text-xs text-zinc-400">
+          <span class="rounded-md bg-white/5 px-1.5 py-0.5 font-medium text-zinc-300">
+            {SOURCE_BADGES[game.mode] ?? game.mode}
+          </span>
+          {result && (
+            <span class={`rounded-md px-1.5 py-0.5 font-semibold ${result.class}`}>
+              {result.text}
+            </span>
+          )}
+          <span>{game.resultLabel}</span>
+          {game.openingName && <span class="truncate text-zinc-300">{game.openingName}</span>}
+          {game.accuracy && (
+            <span>
+              Précision {percent(game.accuracy.white)}% / {percent(game.accuracy.black)}%
+            </span>
+          )}
+          <span class="text-zinc-500">{game.playedAt}</span>
+        </div>
+      </div>
+      {isResumable(game) ? (
+        <Button kind="primary" icon={<Play size={16} />} onClick={() => onResume(game)}>
+          Reprendre
+        </Button>
+      ) : (
+        <Button icon={<FlaskConical size={16} />} onClick={() => onAnalyze(game)}>
+          Analyser
+        </Button>
+      )}
+      {onDelete && (
+        <Button
+          kind="ghost"
+          class="px-2"
+          title="Supprimer cette partie"
+          aria-label="Supprimer cette partie"
+          icon={<Trash2 size={16} />}
+          onClick={() => onDelete(game.id)}
+        />
+      )}
+    </div>
+  );
+}

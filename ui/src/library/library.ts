@@ -1,0 +1,126 @@
+// The saved-games library: records, the capped and sorted list, and its storage.
+//
+// The list can hold 20,000 games (about 16 MB of JSON). Records are never changed in place, so
+// a new list's text is made from the previous one, serialising only the records it adds.
+import { isDesktop } from '../platform/bridge';
+import { ListText } from './listText';
+import { readText, readValue, writeValueText } from '../platform/store';
+
+export const SAVED_GAMES_KEY = 'pawnforge_saved_games_v1';
+export const SAVED_GAMES_CAP_DESKTOP = 20000;
+export const SAVED_GAMES_CAP_WEB = 500;
+
+export type GameMode = 'bot' | 'multiplayer' | 'chesscom' | 'imported';
+export type PlayerResult = 'win' | 'loss' | 'draw';
+
+export interface SavedGame {
+  id: string;
+  timestamp: number;
+  playedAt: string;
+  mode: GameMode;
+  whiteName: string;
+  blackName: string;
+  resultLabel: string;
+  playerResult?: PlayerResult;
+  playerColor?: 'white' | 'black';
+  inProgress?: boolean;
+  bot?: { elo: number; playstyle: string };
+  openingName?: string;
+  accuracy?: { white: number; black: number };
+  pgn: string;
+}
+
+export const SOURCE_BADGES: Record<GameMode, string> = {
+  bot: 'Bot',
+  multiplayer: 'Multi',
+  chesscom: 'Chess.com',
+  imported: 'Importée',
+};
+
+export function savedGamesCap(desktop: boolean = isDesktop): number {
+  return desktop ? SAVED_GAMES_CAP_DESKTOP : SAVED_GAMES_CAP_WEB;
+}
+
+/** The `playedAt` text of a moment: "fr-FR" date then time. */
+export function playedAtText(ms: number): string {
+  return new Date(ms).toLocaleString('fr-FR');
+}
+
+/** The stored list (shared, do not mutate), or an empty one. */
+export function loadSavedGames(): readonly SavedGame[] {
+  const stored = readValue<unknown>(SAVED_GAMES_KEY);
+  return Array.isArray(stored) ? (stored as SavedGame[]) : [];
+}
+
+// The library's text is kept in ASCII: characters past U+007F are written as \u escapes (the
+// text parses to the same records), and an escaped record is re-made through the text codec so
+// the engine stores it one byte per character. Two-byte text costs the page a slow copy of the
+// whole 16 MB on every write.
+const NON_ASCII = /[\u0080-\uffff]/g;
+const escapeChar = (c: string) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`;
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+/** One record's JSON text, ASCII only; arrays write `undefined` (and functions) as null. */
+function recordText(record: unknown): string {
+  const text = JSON.stringify(record) ?? 'null';
+  NON_ASCII.lastIndex = 0;
+  if (!NON_ASCII.test(text)) return text;
+  return decoder.decode(encoder.encode(text.replace(NON_ASCII, escapeChar)));
+}
+
+const libraryText = new ListText(recordText);
+
+/**
+ * Gets the stored library's text ready for the next write, `count` records at a time; true once
+ * done. Meant for idle moments after start-up.
+ */
+export function prepareSavedGamesText(count: number): boolean {
+  const list = loadSavedGames();
+  if (!libraryText.knows(list)) {
+    const text = readText(SAVED_GAMES_KEY);
+    if (!Array.isArray(readValue(SAVED_GAMES_KEY)) || text === null) return true;
+    libraryText.adopt(list, text);
+  }
+  return libraryText.verify(count);
+}
+
+/** JSON text of a list: `JSON.stringify(list)` with characters past U+007F escaped. */
+export function serializeSavedGames(list: readonly unknown[]): string {
+  return libraryText.serialize(list);
+}
+
+/** Writes the list, shrinking it by a fifth while storage refuses it; returns what was kept. */
+function writeShrinking(list: readonly SavedGame[]): readonly SavedGame[] {
+  let kept = list;
+  while (!writeValueText(SAVED_GAMES_KEY, kept, serializeSavedGames(kept)) && kept.length > 1) {
+    kept = kept.slice(0, Math.floor(kept.length * 0.8));
+  }
+  return kept;
+}
+
+function timestampOf(record: SavedGame | null | undefined): number {
+  const t = record?.timestamp;
+  return typeof t === 'number' && Number.isFinite(t) ? t : 0;
+}
+
+/** Merges records into the stored list by id, newest first, capped; returns the new list. */
+export function upsertSavedGames(records: readonly SavedGame[]): readonly SavedGame[] {
+  const ids = new Set(records.map((r) => r.id));
+  const merged = records.concat(loadSavedGames().filter((r) => !ids.has(r?.id)));
+  // Array.prototype.sort is stable: a new record stays ahead of an older one of equal time.
+  merged.sort((a, b) => timestampOf(b) - timestampOf(a));
+  return writeShrinking(merged.slice(0, savedGamesCap()));
+}
+
+export function deleteSavedGame(id: string): readonly SavedGame[] {
+  const list = loadSavedGames().filter((r) => r?.id !== id);
+  writeValueText(SAVED_GAMES_KEY, list, serializeSavedGames(list));
+  return list;
+}
+
+export function clearSavedGames(): readonly SavedGame[] {
+  const list: SavedGame[] = [];
+  writeValueText(SAVED_GAMES_KEY, list, '[]');
+  return list;
+}

@@ -1,0 +1,74 @@
+// Settings and saved games as signals, owned by the main view; every change is stored at once.
+import { computed, signal, type ReadonlySignal } from '@preact/signals';
+import { effectiveServerUrl } from '../server/client';
+import {
+  clearSavedGames,
+  deleteSavedGame,
+  loadSavedGames,
+  upsertSavedGames,
+  prepareSavedGamesText,
+  type SavedGame,
+} from './library';
+import { loadSettings, resetToDefaults, saveSettings, type Settings } from '../settings/settings';
+
+export interface LibraryController {
+  settings: ReadonlySignal<Settings>;
+  games: ReadonlySignal<readonly SavedGame[]>;
+  /** The companion server address in use: `serverUrl`, else the automatic one. */
+  serverBase: ReadonlySignal<string>;
+  updateSettings(patch: Partial<Settings>): void;
+  /** "Réglages par défaut": keeps the profile fields. */
+  resetSettings(): void;
+  upsertGames(records: readonly SavedGame[]): readonly SavedGame[];
+  deleteGame(id: string): void;
+  clearGames(): void;
+  dispose(): void;
+}
+
+const WARM_CHUNK = 500;
+
+export function createLibraryController(): LibraryController {
+  const settings = signal<Settings>(loadSettings());
+  const games = signal<readonly SavedGame[]>(loadSavedGames());
+  const serverBase = computed(() => effectiveServerUrl(settings.value.serverUrl));
+
+  // Check the loaded library's text in small slices after start-up, so that the first write of
+  // a big library costs no more than the ones after it.
+  let warmTimer: ReturnType<typeof setTimeout> | null = null;
+  const warm = () => {
+    warmTimer = prepareSavedGamesText(WARM_CHUNK) ? null : setTimeout(warm, 0);
+  };
+  if (games.value.length > 0) warmTimer = setTimeout(warm, 0);
+
+  const setSettings = (next: Settings) => {
+    settings.value = next;
+    saveSettings(next);
+  };
+
+  return {
+    settings,
+    games,
+    serverBase,
+    updateSettings(patch) {
+      setSettings({ ...settings.value, ...patch });
+    },
+    resetSettings() {
+      setSettings(resetToDefaults(settings.value));
+    },
+    upsertGames(records) {
+      const list = upsertSavedGames(records);
+      games.value = list;
+      return list;
+    },
+    deleteGame(id) {
+      games.value = deleteSavedGame(id);
+    },
+    clearGames() {
+      games.value = clearSavedGames();
+    },
+    dispose() {
+      if (warmTimer !== null) clearTimeout(warmTimer);
+      warmTimer = null;
+    },
+  };
+}
