@@ -21,15 +21,21 @@ after(async () => {
 });
 
 /** The stand-in host. `failDownload`: the download's error text, if it is to fail. */
-function updateHost({ settings, failDownload }) {
+function updateHost({ settings, failDownload, goOn }) {
   const calls = [];
+  window.__goOn = goOn ?? false;
   window.__hostCalls = calls;
   const listeners = new Map();
   const later = (ms) => new Promise((r) => setTimeout(r, ms));
+  // Sends the messages; at a "hold" entry it waits until the test sets window.__goOn.
   const send = async (channel, messages) => {
     let index = 0;
     for (const message of messages) {
-      await later(150); // slow enough to see the percentage move
+      if (message === 'hold') {
+        while (!window.__goOn) await later(20);
+        continue;
+      }
+      await later(20);
       listeners.get(channel)?.({ index: ++index, message });
     }
     listeners.get(channel)?.({ index: ++index, final: true });
@@ -56,6 +62,7 @@ function updateHost({ settings, failDownload }) {
           { event: 'Started', data: { contentLength: 4000 } },
           { event: 'Progress', data: { chunkLength: 1000 } },
           { event: 'Progress', data: { chunkLength: 1000 } },
+          'hold',
           { event: 'Progress', data: { chunkLength: 2000 } },
           { event: 'Finished' },
         ]);
@@ -108,6 +115,7 @@ describe('update banner', () => {
     if (process.env.PF_SCREENSHOTS) {
       await page.screenshot({ path: `${process.env.PF_SCREENSHOTS}/update-progress.png` });
     }
+    await page.evaluate(() => (window.__goOn = true));
     await banner.getByRole('button', { name: '100 %' }).waitFor(WAIT);
     await page.waitForFunction(() =>
       window.__hostCalls.some(([name]) => name === 'process_restart'),
@@ -124,6 +132,7 @@ describe('update banner', () => {
 
   it('shows a failed download, lets the player try again, and checks again on return', async (t) => {
     const page = await openHome(t, {
+      goOn: true,
       failDownload: 'Signature refusée : faite avec une autre clé que celle du projet',
     });
     const banner = page.getByTestId('update-banner');
