@@ -10,6 +10,25 @@
 
 namespace pawnforge {
 
+namespace {
+
+// The program is one instance per session bus. The restarted program asks for the application's
+// bus name at once, before the bus may have noticed that this process is gone; giving the name
+// back first lets it start as the instance instead of handing over to us and ending.
+void releaseApplicationName() {
+  GApplication* app = g_application_get_default();
+  GDBusConnection* bus = app ? g_application_get_dbus_connection(app) : nullptr;
+  const char* id = app ? g_application_get_application_id(app) : nullptr;
+  if (!bus || !id) return;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
+      g_variant_new("(s)", id), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr,
+      nullptr);
+  if (reply) g_variant_unref(reply);
+}
+
+}  // namespace
+
 void registerFacilities(HostContext& host, std::vector<std::string> args) {
   auto exeDir = executableDir();
   UpdaterSettings settings;
@@ -22,6 +41,7 @@ void registerFacilities(HostContext& host, std::vector<std::string> args) {
   host.updater = new Updater(std::move(settings));
 
   auto restart = [&host, args = std::move(args)] {
+    releaseApplicationName();
     return restartProcess(host.updater->program(), args);
   };
   auto channels = [&host](const std::string& channel,

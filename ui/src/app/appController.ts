@@ -94,8 +94,8 @@ export class AppController {
     this.playSound = opts.playSound ?? ((flags) => playMoveSound(flags));
     this.request =
       opts.requestAnalysis ??
-      ((base, fen, sans, depth, multipv, signal) =>
-        requestAnalysis(base, fen, sans, depth, multipv, signal));
+      ((base, fen, sans, depth, multipv, signal, slot) =>
+        requestAnalysis(base, fen, sans, depth, multipv, signal, slot));
     this.poller = new HealthPoller(
       (online) => (this.online.value = online),
       opts.healthCheck,
