@@ -28,14 +28,17 @@ add_library(pawnforge_updater STATIC
   src/core/updater/release_download.cpp
   src/core/updater/restart.cpp
   src/core/updater/run_program.cpp
-  src/core/updater/update_config.cpp
   src/core/updater/updater.cpp
   src/core/updater/version.cpp)
 target_include_directories(pawnforge_updater PUBLIC src/core/updater)
 target_link_libraries(pawnforge_updater PUBLIC pawnforge_core CURL::libcurl PkgConfig::SODIUM)
-set_source_files_properties(src/core/updater/update_config.cpp PROPERTIES COMPILE_DEFINITIONS
-  "PAWNFORGE_UPDATE_ENDPOINT=\"${PAWNFORGE_UPDATE_ENDPOINT}\";PAWNFORGE_UPDATE_PUBKEY=\"${PAWNFORGE_UPDATE_PUBKEY}\"")
-target_link_libraries(pawnforge PRIVATE pawnforge_updater)
+# The settings on their own, so that the end-to-end test's build of the program can replace them.
+add_library(pawnforge_update_config OBJECT src/core/updater/update_config.cpp)
+target_include_directories(pawnforge_update_config PRIVATE src/core/updater)
+target_compile_definitions(pawnforge_update_config PRIVATE
+  "PAWNFORGE_UPDATE_ENDPOINT=\"${PAWNFORGE_UPDATE_ENDPOINT}\""
+  "PAWNFORGE_UPDATE_PUBKEY=\"${PAWNFORGE_UPDATE_PUBKEY}\"")
+target_link_libraries(pawnforge PRIVATE pawnforge_updater pawnforge_update_config)
 
 # Runs the program's own check, download and verification from the command line.
 add_executable(pawnforge-update-check tools/update_check.cpp)
@@ -74,3 +77,21 @@ target_compile_definitions(updater_tests PRIVATE
   SIGN_RELEASE_PATH="${CMAKE_SOURCE_DIR}/scripts/sign-release")
 add_dependencies(updater_tests pawnforge-update-check update_probe)
 gtest_discover_tests(updater_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+
+# The program as the end-to-end test installs and updates it: the same window and updater, its
+# update settings read from the test's environment. Never installed or shipped.
+add_executable(pawnforge_update_e2e $<TARGET_PROPERTY:pawnforge,SOURCES>
+               tests/e2e/update_settings_from_env.cpp)
+target_include_directories(pawnforge_update_e2e PRIVATE src/shell)
+target_link_libraries(pawnforge_update_e2e PRIVATE pawnforge_assets pawnforge_core
+                      pawnforge_updater PkgConfig::WEBKIT)
+
+find_program(XVFB_RUN xvfb-run)
+find_program(WEBKIT_WEBDRIVER WebKitWebDriver)
+find_program(NODE node)
+if(XVFB_RUN AND WEBKIT_WEBDRIVER AND NODE)
+  add_test(NAME host_e2e_update
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tests/e2e/run" update.mjs
+            "$<TARGET_FILE:pawnforge_update_e2e>" "${CMAKE_SOURCE_DIR}/scripts/sign-release")
+  set_tests_properties(host_e2e_update PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+endif()

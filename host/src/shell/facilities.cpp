@@ -34,6 +34,7 @@ void registerFacilities(HostContext& host, std::vector<std::string> args) {
   UpdaterSettings settings;
   settings.endpoint = updateEndpoint();
   settings.publicKey = updatePublicKey();
+  if (const char* trust = updateExtraTrust()) settings.https.caFile = trust;
   settings.currentVersion = kVersion;
   // Without a known folder nothing is an archive install, so nothing is offered.
   if (exeDir) settings.installDir = exeDir.value();

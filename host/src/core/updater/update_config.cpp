@@ -8,5 +8,8 @@ const char* updateEndpoint() {
 const char* updatePublicKey() {
   return PAWNFORGE_UPDATE_PUBKEY;
 }
+const char* updateExtraTrust() {
+  return nullptr;
+}
 
 }  // namespace pawnforge
