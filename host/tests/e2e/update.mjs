@@ -25,6 +25,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { offMachine } from '../../../ui/e2e/loopback.mjs';
 
 const [program, signRelease] = process.argv.slice(2);
 assert.ok(program && existsSync(program), `program not found: ${program}`);
@@ -164,6 +165,8 @@ const programEnv = {
   PAWNFORGE_E2E_UPDATE_PUBKEY: readFileSync(at('key.pub')).toString('base64'),
   PAWNFORGE_E2E_UPDATE_CAFILE: at('tls/ca.pem'),
   PAWNFORGE_E2E_STARTED: started,
+  // Every request the page makes lands here; the end checks that none left the machine.
+  PAWNFORGE_REQUEST_LOG: at('requests.log'),
 };
 
 // --- WebDriver ------------------------------------------------------------------------------------
@@ -291,6 +294,8 @@ try {
     '/releases/pawnforge-0.6.0-linux-x86_64.tar.gz',
     '/releases/pawnforge-0.6.0-linux-x86_64.tar.gz',
   ]);
+  const pageRequests = readFileSync(at('requests.log'), 'utf8').split('\n');
+  assert.deepEqual(offMachine(pageRequests), [], 'the page reached addresses off this machine');
 } catch (err) {
   failure = err;
 } finally {
