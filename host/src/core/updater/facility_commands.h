@@ -11,7 +11,7 @@
 
 namespace pawnforge {
 
-// The updater's and the process's operations as the page calls them, beside the five commands:
+// The updater's and the process's operations as the page calls them, beside the host commands:
 //   update_check {timeoutMs}                → an offer or null
 //   update_download {offer, channel}        → a download handle; progress on the channel
 //   update_install {offer, download}        → null
