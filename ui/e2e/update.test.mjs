@@ -150,7 +150,7 @@ describe('update banner', () => {
     assert.equal((await commandNames(page)).includes('engine_stop'), false);
 
     await page.locator('button[title="Paramètres"]').click();
-    await page.getByText('Cet écran arrive bientôt.').waitFor(WAIT);
+    await page.getByTestId('home-screen').waitFor({ ...WAIT, state: 'detached' });
     assert.equal(await page.getByTestId('update-banner').count(), 0);
     await page.locator('button[title="PawnForge"]').click();
     await page.getByTestId('update-banner').waitFor(WAIT);
