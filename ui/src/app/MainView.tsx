@@ -5,6 +5,7 @@ import { isBoardMode } from './navigation';
 import { GameLibraryScreen } from '../library/GameLibraryScreen';
 import { Header } from './Header';
 import { HomeScreen } from '../home/HomeScreen';
+import { UpdateBanner } from '../home/UpdateBanner';
 import type { SavedGame } from '../library/library';
 import { ProfileDialog } from '../profile/ProfileDialog';
 import { ProfileScreen } from '../profile/ProfileScreen';
@@ -23,6 +24,7 @@ function Screen({ app }: { app: AppController }) {
     case 'home':
       return (
         <HomeScreen
+          banner={<UpdateBanner />}
           displayName={app.displayName.value}
           settings={app.settings.value}
           games={lib.games.value}
