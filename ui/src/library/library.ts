@@ -1,10 +1,19 @@
 // The saved-games library: records, the capped and sorted list, and its storage.
 //
-// The list can hold 20,000 games (about 16 MB of JSON). Records are never changed in place, so
-// a new list's text is made from the previous one, serialising only the records it adds.
+// The list can hold 20,000 games (about 16 MB of JSON). In desktop mode only the changed
+// records go to the host, which applies the same rules to its file. In web mode records are
+// never changed in place, so a new list's text is made from the previous one, serialising only
+// the records it adds.
 import { isDesktop } from '../platform/bridge';
 import { ListText } from './listText';
-import { readText, readValue, writeValueText } from '../platform/store';
+import {
+  deleteRecords,
+  readText,
+  readValue,
+  recordWrites,
+  upsertRecords,
+  writeValueText,
+} from '../platform/store';
 
 export const SAVED_GAMES_KEY = 'pawnforge_saved_games_v1';
 export const SAVED_GAMES_CAP_DESKTOP = 20000;
@@ -76,6 +85,7 @@ const libraryText = new ListText(recordText);
  * done. Meant for idle moments after start-up.
  */
 export function prepareSavedGamesText(count: number): boolean {
+  if (recordWrites) return true;
   const list = loadSavedGames();
   if (!libraryText.knows(list)) {
     const text = readText(SAVED_GAMES_KEY);
@@ -110,12 +120,16 @@ export function upsertSavedGames(records: readonly SavedGame[]): readonly SavedG
   const merged = records.concat(loadSavedGames().filter((r) => !ids.has(r?.id)));
   // Array.prototype.sort is stable: a new record stays ahead of an older one of equal time.
   merged.sort((a, b) => timestampOf(b) - timestampOf(a));
-  return writeShrinking(merged.slice(0, savedGamesCap()));
+  const list = merged.slice(0, savedGamesCap());
+  if (!recordWrites) return writeShrinking(list);
+  upsertRecords(SAVED_GAMES_KEY, list, `[${records.map(recordText).join(',')}]`, savedGamesCap());
+  return list;
 }
 
 export function deleteSavedGame(id: string): readonly SavedGame[] {
   const list = loadSavedGames().filter((r) => r?.id !== id);
-  writeValueText(SAVED_GAMES_KEY, list, serializeSavedGames(list));
+  if (recordWrites) deleteRecords(SAVED_GAMES_KEY, list, id);
+  else writeValueText(SAVED_GAMES_KEY, list, serializeSavedGames(list));
   return list;
 }
 
