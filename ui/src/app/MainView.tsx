@@ -1,13 +1,21 @@
 import { useEffect, useMemo } from 'preact/hooks';
 import { AppController } from './appController';
-import { ModeBoardScreen } from './ModeBoardScreen';
+import { lazyView } from './lazyView';
 import { isBoardMode, type Mode } from './navigation';
-import { GameLibraryScreen } from '../library/GameLibraryScreen';
 import { Header } from './Header';
 import { HomeScreen } from '../home/HomeScreen';
 import type { SavedGame } from '../library/library';
-import { ProfileDialog } from '../profile/ProfileDialog';
 import { Card } from '../ui/Card';
+
+// Everything but the home screen arrives on demand: the board screens bring the board, the
+// analysis, bot and room panels with them.
+const ModeBoardScreen = lazyView(() => import('./ModeBoardScreen').then((m) => m.ModeBoardScreen));
+const GameLibraryScreen = lazyView(() =>
+  import('../library/GameLibraryScreen').then((m) => m.GameLibraryScreen),
+);
+const ProfileDialog = lazyView(() =>
+  import('../profile/ProfileDialog').then((m) => m.ProfileDialog),
+);
 
 const LATER_TITLES: Partial<Record<Mode, string>> = {
   chesscom_scanner: 'Diagnostic',
