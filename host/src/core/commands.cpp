@@ -35,7 +35,7 @@ struct CommandSpec {
   std::initializer_list<ArgSpec> args;
 };
 
-const std::array<CommandSpec, 8> kCommands{{
+const std::array<CommandSpec, 9> kCommands{{
     {"store_read", {{"key", ArgKind::Text}}},
     {"store_read_many", {{"keys", ArgKind::TextList}}},
     {"store_write", {{"key", ArgKind::Text}, {"contents", ArgKind::Text}}},
@@ -43,6 +43,7 @@ const std::array<CommandSpec, 8> kCommands{{
      {{"key", ArgKind::Text}, {"records", ArgKind::Text}, {"cap", ArgKind::U32}}},
     {"store_delete_records", {{"key", ArgKind::Text}, {"id", ArgKind::Text}}},
     {"export_backup", {{"contents", ArgKind::Text}}},
+    {"export_auto_backup", {{"contents", ArgKind::Text}}},
     {"engine_analyze",
      {{"fen", ArgKind::Text},
       {"depth", ArgKind::U32},
@@ -197,6 +198,11 @@ Result<json> Commands::runBody(const std::string& name, const json& args) {
     });
     if (!written) return written.failure();
     return json(nullptr);
+  }
+  if (name == "export_auto_backup") {
+    auto path = backup_.exportAutomatic(text(args, "contents"));
+    if (!path) return path.failure();
+    return json(path.value());
   }
   if (name == "export_backup") {
     auto path = backup_.exportBackup(text(args, "contents"));

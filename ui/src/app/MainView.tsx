@@ -6,6 +6,10 @@ import { Header } from './Header';
 import { HomeScreen } from '../home/HomeScreen';
 import type { SavedGame } from '../library/library';
 import { Card } from '../ui/Card';
+import { SettingsScreen } from '../settings/SettingsScreen';
+import { TIME_CONTROLS } from '../play/timeControls';
+
+const TIME_LABELS = TIME_CONTROLS.map((t) => t.label);
 
 // Everything but the home screen arrives on demand: the board screens bring the board, the
 // analysis, bot and room panels with them.
@@ -20,7 +24,6 @@ const ProfileDialog = lazyView(() =>
 const LATER_TITLES: Partial<Record<Mode, string>> = {
   chesscom_scanner: 'Diagnostic',
   profile: 'Mon profil',
-  settings: 'Paramètres',
 };
 
 /** Screens whose content arrives later keep their place in the navigation. */
@@ -66,6 +69,15 @@ function Screen({ app }: { app: AppController }) {
           onAnalyze={analyze}
           onResume={app.resumeBotGame}
           onDelete={app.deleteSavedGame}
+        />
+      );
+    case 'settings':
+      return (
+        <SettingsScreen
+          library={lib}
+          timeControlLabels={TIME_LABELS}
+          apiKey={app.coachKey.value}
+          onApiKey={(key) => app.coachKey.set(key)}
         />
       );
     default:
