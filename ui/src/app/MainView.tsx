@@ -6,16 +6,18 @@ import { Header } from './Header';
 import { HomeScreen } from '../home/HomeScreen';
 import type { SavedGame } from '../library/library';
 import { Card } from '../ui/Card';
-import { SettingsScreen } from '../settings/SettingsScreen';
 import { TIME_CONTROLS } from '../play/timeControls';
 
 const TIME_LABELS = TIME_CONTROLS.map((t) => t.label);
 
 // Everything but the home screen arrives on demand: the board screens bring the board, the
-// analysis, bot and room panels with them.
+// analysis, bot and room panels with them; the settings bring the backups.
 const ModeBoardScreen = lazyView(() => import('./ModeBoardScreen').then((m) => m.ModeBoardScreen));
 const GameLibraryScreen = lazyView(() =>
   import('../library/GameLibraryScreen').then((m) => m.GameLibraryScreen),
+);
+const SettingsScreen = lazyView(() =>
+  import('../settings/SettingsScreen').then((m) => m.SettingsScreen),
 );
 const ProfileDialog = lazyView(() =>
   import('../profile/ProfileDialog').then((m) => m.ProfileDialog),
