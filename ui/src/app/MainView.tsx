@@ -4,6 +4,7 @@ import { lazyView } from './lazyView';
 import { isBoardMode, type Mode } from './navigation';
 import { Header } from './Header';
 import { HomeScreen } from '../home/HomeScreen';
+import { UpdateBanner } from '../home/UpdateBanner';
 import type { SavedGame } from '../library/library';
 import { Card } from '../ui/Card';
 import { TIME_CONTROLS } from '../play/timeControls';
@@ -49,6 +50,7 @@ function Screen({ app }: { app: AppController }) {
     case 'home':
       return (
         <HomeScreen
+          banner={<UpdateBanner />}
           displayName={app.displayName.value}
           settings={app.settings.value}
           games={lib.games.value}
