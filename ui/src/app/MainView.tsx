@@ -1,12 +1,11 @@
 import { useEffect, useMemo } from 'preact/hooks';
 import { AppController } from './appController';
 import { lazyView } from './lazyView';
-import { isBoardMode, type Mode } from './navigation';
+import { isBoardMode } from './navigation';
 import { Header } from './Header';
 import { HomeScreen } from '../home/HomeScreen';
 import { UpdateBanner } from '../home/UpdateBanner';
 import type { SavedGame } from '../library/library';
-import { Card } from '../ui/Card';
 import { TIME_CONTROLS } from '../play/timeControls';
 
 const TIME_LABELS = TIME_CONTROLS.map((t) => t.label);
@@ -20,26 +19,15 @@ const GameLibraryScreen = lazyView(() =>
 const SettingsScreen = lazyView(() =>
   import('../settings/SettingsScreen').then((m) => m.SettingsScreen),
 );
+const ProfileScreen = lazyView(() =>
+  import('../profile/ProfileScreen').then((m) => m.ProfileScreen),
+);
+const DiagnosisScreen = lazyView(() =>
+  import('../diagnosis/DiagnosisScreen').then((m) => m.DiagnosisScreen),
+);
 const ProfileDialog = lazyView(() =>
   import('../profile/ProfileDialog').then((m) => m.ProfileDialog),
 );
-
-const LATER_TITLES: Partial<Record<Mode, string>> = {
-  chesscom_scanner: 'Diagnostic',
-  profile: 'Mon profil',
-};
-
-/** Screens whose content arrives later keep their place in the navigation. */
-function LaterScreen({ title }: { title: string }) {
-  return (
-    <div class="mx-auto w-full max-w-3xl px-4 py-6">
-      <Card>
-        <h1 class="text-xl font-bold text-zinc-100">{title}</h1>
-        <p class="mt-2 text-sm text-zinc-400">Cet écran arrive bientôt.</p>
-      </Card>
-    </div>
-  );
-}
 
 function Screen({ app }: { app: AppController }) {
   const mode = app.mode.value;
@@ -75,6 +63,26 @@ function Screen({ app }: { app: AppController }) {
           onDelete={app.deleteSavedGame}
         />
       );
+    case 'profile':
+      return (
+        <ProfileScreen
+          settings={app.settings.value}
+          games={lib.games.value}
+          updateSettings={lib.updateSettings}
+          onSync={app.syncChessCom}
+        />
+      );
+    case 'chesscom_scanner':
+      return (
+        <DiagnosisScreen
+          serverBase={lib.serverBase.value}
+          linkedName={app.settings.value.chesscom?.username}
+          notation={app.settings.value.notation}
+          library={lib.games.value}
+          onOpenAnalysis={app.openAnalysis}
+          onPractice={app.openPractice}
+        />
+      );
     case 'settings':
       return (
         <SettingsScreen
@@ -85,7 +93,7 @@ function Screen({ app }: { app: AppController }) {
         />
       );
     default:
-      return <LaterScreen title={LATER_TITLES[mode] ?? ''} />;
+      return null;
   }
 }
 
