@@ -176,7 +176,8 @@ describe('room states', () => {
   it('ignores frames that are not JSON, of another type or not shaped like a state', async () => {
     const ctx = track(setup());
     const socket = await joined(ctx);
-    const { clocks: _clocks, ...noClocks } = roomStateFrame();
+    const noClocks = roomStateFrame();
+    delete noClocks.clocks;
     for (const frame of [
       'pas du json',
       '[1,2]',

@@ -203,6 +203,7 @@ export class RoomController {
   rematch(): void {
     const state = this.state.peek();
     if (!state || state.status !== 'finished' || !isSeated(state)) return;
+    if (state.rematchVotes[state.yourColor]) return;
     this.act({ type: 'rematch', roomCode: state.roomCode });
   }
 
