@@ -1,4 +1,4 @@
-import { AnalysisPanelSlot } from '../analysis/AnalysisPanelSlot';
+import { AnalysisSide } from '../analysis/AnalysisSide';
 import { BoardScreen } from '../board/BoardScreen';
 import type { BoardMode } from '../board/boardInputs';
 import type { Side } from '../chess/side';
@@ -22,7 +22,16 @@ export function ModeBoardScreen({ app, mode }: { app: AppController; mode: Board
   const slot = { sans: app.board.sanPath.value, notation: settings.notation };
   const panel =
     mode === 'analysis' ? (
-      <AnalysisPanelSlot controller={app.analysis} {...slot} />
+      <AnalysisSide
+        analysis={app.analysis}
+        coach={app.coach}
+        settings={settings}
+        shownEval={app.board.shownEval.value}
+        onImport={(file) => void app.importPgnFile(file)}
+        onOpen={(pgn) => app.openAnalysis(pgn)}
+        onPlayFromHere={app.playFromHere}
+        onAsk={(q) => void app.askCoachQuestion(q)}
+      />
     ) : mode === 'bot_match' ? (
       <BotPanelSlot controller={app.bot} {...slot} />
     ) : (
