@@ -245,8 +245,18 @@ describe('online room between two pages', { skip: !built && `${SERVER} missing` 
     for (const page of pages) await page.getByText('Les Blancs commencent !').waitFor(WAIT);
     assert.equal(await seat(white), 'black');
     assert.equal(await seat(black), 'white');
+
+    // The room goes on while its new Black looks at the library, and the home card leads back.
+    await white.locator('header button[title="Mes parties"]').click();
+    await white.getByText(/Mes parties \(1\)/).waitFor(WAIT);
+    await shot(white, '5-library');
     await clickMove(black, 'e2', 'e4');
-    await seenEverywhere(pages, 'e4');
+    await seenEverywhere([black], 'e4');
+    await white.locator('header button[title="Jouer"]').click();
+    await white.getByRole('button', { name: `Revenir à la salle ${code}` }).click();
+    await seenEverywhere([white], 'e4');
+    await clickMove(white, 'e7', 'e5', 'black');
+    await seenEverywhere(pages, 'e5');
     await shot(white, '5-rematch-black');
     await shot(black, '5-rematch-white');
     const ids = await black.evaluate(() =>
