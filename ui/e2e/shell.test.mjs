@@ -82,9 +82,12 @@ describe('home screen', () => {
     );
   });
 
-  it('drops the room query from the address at the first navigation', async (t) => {
+  it('opens the room of a shared link, says the server is out of reach, drops the query on leaving', async (t) => {
     const page = await openPage(t, { path: '/?room=PF-1234' });
-    await page.getByText('Contre un bot').waitFor(WAIT);
+    await page
+      .getByTestId('room-panel')
+      .getByText('Connexion au serveur impossible.')
+      .waitFor(WAIT);
     assert.match(page.url(), /\?room=PF-1234$/);
     await page.locator('header button[title="Mes parties"]').click();
     await page.getByText(/Mes parties \(0\)/).waitFor(WAIT);

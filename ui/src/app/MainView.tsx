@@ -34,6 +34,7 @@ function Screen({ app }: { app: AppController }) {
   if (isBoardMode(mode)) return <ModeBoardScreen app={app} mode={mode} />;
   const lib = app.library;
   const analyze = (game: SavedGame) => app.openAnalysis(game.pgn, game);
+  const roomCode = app.room.state.value?.roomCode;
   switch (mode) {
     case 'home':
       return (
@@ -48,6 +49,7 @@ function Screen({ app }: { app: AppController }) {
           onStartBot={app.startBotGame}
           onCreateRoom={app.createRoom}
           onJoinRoom={app.joinRoom}
+          liveRoom={roomCode ? { code: roomCode, onReturn: app.returnToRoom } : null}
           onImportPgn={(file) => void app.importPgnFile(file)}
           onAnalyze={analyze}
           onResume={app.resumeBotGame}
