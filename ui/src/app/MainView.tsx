@@ -7,6 +7,7 @@ import { Header } from './Header';
 import { HomeScreen } from '../home/HomeScreen';
 import type { SavedGame } from '../library/library';
 import { ProfileDialog } from '../profile/ProfileDialog';
+import { ResumeErrorNotice } from '../play/ResumeErrorNotice';
 import { Card } from '../ui/Card';
 
 const LATER_TITLES: Partial<Record<Mode, string>> = {
@@ -86,6 +87,7 @@ export function MainView({ app: given }: { app?: AppController } = {}) {
         onToggleSound={app.toggleSound}
       />
       <main>
+        <ResumeErrorNotice bot={app.bot} />
         <Screen app={app} />
       </main>
       {profile && (

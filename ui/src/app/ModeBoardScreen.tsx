@@ -2,7 +2,9 @@ import { AnalysisPanelSlot } from '../analysis/AnalysisPanelSlot';
 import { BoardScreen } from '../board/BoardScreen';
 import type { BoardMode } from '../board/boardInputs';
 import type { Side } from '../chess/side';
-import { BotPanelSlot } from '../play/BotPanelSlot';
+import { botClocks } from '../play/BotClocks';
+import { BotCoachCard } from '../play/BotCoachCard';
+import { BotPanel } from '../play/BotPanel';
 import { RoomPanelSlot } from '../rooms/RoomPanelSlot';
 import type { AppController } from './appController';
 
@@ -23,7 +25,13 @@ export function ModeBoardScreen({ app, mode }: { app: AppController; mode: Board
     mode === 'analysis' ? (
       <AnalysisPanelSlot controller={app.analysis} {...slot} />
     ) : mode === 'bot_match' ? (
-      <BotPanelSlot controller={app.bot} {...slot} />
+      <BotPanel
+        bot={app.bot}
+        {...slot}
+        onReview={app.reviewBotGame}
+        onRematch={app.rematch}
+        coach={<BotCoachCard />}
+      />
     ) : (
       <RoomPanelSlot controller={app.room} {...slot} />
     );
@@ -35,6 +43,7 @@ export function ModeBoardScreen({ app, mode }: { app: AppController; mode: Board
       board={app.board}
       botSide={botSide}
       bubble={bubble}
+      clocks={mode === 'bot_match' ? botClocks(app.bot) : undefined}
       panel={panel}
       onMove={app.boardMove}
       onFlip={app.flip}

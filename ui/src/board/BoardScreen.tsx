@@ -38,6 +38,8 @@ export interface BoardScreenProps {
   /** The bot's side and what its bubble says, in a bot game. */
   botSide: Side | null;
   bubble: string | null;
+  /** Each side's clock display, when the game has clocks. */
+  clocks?: Partial<Record<Side, ComponentChildren>>;
   /** The mode's side panel. */
   panel: ComponentChildren;
   onMove: (uci: string) => void;
@@ -81,6 +83,7 @@ export function BoardScreen(props: BoardScreenProps) {
       captured={material[side]}
       lead={materialLead(material.balance, side)}
       bubble={side === botSide ? bubble : null}
+      clock={props.clocks?.[side]}
       onShowProfile={bars[side].profile ? () => props.onShowProfile(side) : undefined}
     />
   );
