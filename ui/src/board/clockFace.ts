@@ -4,7 +4,12 @@
 export const LOW_TIME_MS = 20_000;
 
 /** Time left at `now`: a running clock counts down from its last synchronisation. */
-export function shownMs(remainingMs: number, syncedAt: number, running: boolean, now: number): number {
+export function shownMs(
+  remainingMs: number,
+  syncedAt: number,
+  running: boolean,
+  now: number,
+): number {
   return running ? Math.max(0, remainingMs - (now - syncedAt)) : Math.max(0, remainingMs);
 }
 

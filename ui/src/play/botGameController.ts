@@ -107,7 +107,9 @@ export class BotGameController {
     void this.version.value;
     return this.tree.value.getStatus();
   });
-  readonly finished = computed(() => this.resultText.value !== null || this.status.value.isGameOver);
+  readonly finished = computed(
+    () => this.resultText.value !== null || this.status.value.isGameOver,
+  );
   readonly humanToMove = computed(() => {
     const match = this.match.value;
     return match !== null && this.status.value.turn === match.humanColor;
@@ -338,7 +340,10 @@ export class BotGameController {
     let analysis = this.deps.live.peek();
     if (!analysis || analysis.fen !== fen) {
       this.hintPending.value = true;
-      const sans = this.tree.peek().getPathToCurrent().map((n) => n.san ?? '');
+      const sans = this.tree
+        .peek()
+        .getPathToCurrent()
+        .map((n) => n.san ?? '');
       try {
         analysis = await this.deps.analyse(
           this.deps.serverBase.peek(),
@@ -352,6 +357,7 @@ export class BotGameController {
       }
       if (token !== this.hintToken) return;
       this.hintPending.value = false;
+      if (this.tree.peek().current.fen !== fen) return;
       if (analysis && analysis.fen === fen) this.deps.live.value = analysis;
     }
     const best = analysis?.lines[0]?.bestUci;

@@ -97,11 +97,7 @@ describe('answers tied to the state they were asked for', () => {
     ['the player leaves the board', (h) => (h.onBoard.value = false), false],
     ['the player takes back the move', (h) => h.bot.takeBack(), false],
     ['the player resigns', (h) => h.bot.resign(), false],
-    [
-      'the server address changes',
-      (h) => (h.serverBase.value = 'http://127.0.0.1:4200'),
-      true,
-    ],
+    ['the server address changes', (h) => (h.serverBase.value = 'http://127.0.0.1:4200'), true],
   ])('drops the answer when %s', async (_, change, asksAgain) => {
     h = botHarness();
     h.start('white');

@@ -72,4 +72,3 @@ export function watchBotTurns(game: BotGameController, deps: BotGameDeps): () =>
     });
   });
 }
-

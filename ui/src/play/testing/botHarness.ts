@@ -118,7 +118,15 @@ export function botHarness(
     sounds: {
       move: (f) =>
         sounds.push(
-          f.gameEnd ? 'end:win' : f.check ? 'check' : f.castle ? 'castle' : f.capture ? 'capture' : 'move',
+          f.gameEnd
+            ? 'end:win'
+            : f.check
+              ? 'check'
+              : f.castle
+                ? 'castle'
+                : f.capture
+                  ? 'capture'
+                  : 'move',
         ),
       gameEnd: (win) => sounds.push(win ? 'end:win' : 'end:loss'),
     },
@@ -144,7 +152,11 @@ export function botHarness(
     writes,
     setConfirm: (answer: boolean) => (confirmAnswer = answer),
     /** The moves of the game as SAN. */
-    sans: () => bot.tree.peek().getPathToCurrent().map((n) => n.san),
+    sans: () =>
+      bot.tree
+        .peek()
+        .getPathToCurrent()
+        .map((n) => n.san),
     /** The stored library as it stands. */
     library: () => loadSavedGames(),
     /** Starts a game with these settings' bot. */
