@@ -6,7 +6,7 @@ import type { BotMove } from '../../bot/selectBotMove';
 import type { EngineLine, PositionAnalysis } from '../../chess/engine';
 import { upsertSavedGames, loadSavedGames, type SavedGame } from '../../library/library';
 import { DEFAULT_SETTINGS, type Settings } from '../../settings/settings';
-import { BotGameController } from '../botGameController';
+import { BotGameController, type BotGameDeps } from '../botGameController';
 import { ManualTime, settle } from './manualTime';
 
 export interface AskedMove {
@@ -55,7 +55,13 @@ export function analysisOf(fen: string, bestUci: string | null): PositionAnalysi
 }
 
 export function botHarness(
-  opts: { settings?: Partial<Settings>; random?: () => number; playerName?: string } = {},
+  opts: {
+    settings?: Partial<Settings>;
+    random?: () => number;
+    playerName?: string;
+    /** Real parts in place of the scripted ones. */
+    deps?: Partial<BotGameDeps>;
+  } = {},
 ) {
   const settings = signal<Settings>({ ...DEFAULT_SETTINGS, botDelayMs: 0, ...opts.settings });
   const serverBase = signal('http://127.0.0.1:4100');
@@ -136,6 +142,7 @@ export function botHarness(
     },
     time,
     random: opts.random ?? (() => 0.25),
+    ...opts.deps,
   });
 
   return {
