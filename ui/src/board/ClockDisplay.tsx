@@ -62,7 +62,9 @@ export function ClockDisplay({
 
   return (
     <span
-      class={`min-w-[4.75rem] rounded-lg px-2.5 py-1 text-center font-mono text-lg font-bold tabular-nums ${LOOK_CLASS[look]}`}
+      class={`inline-block h-8 w-[5.5rem] shrink-0 rounded-lg text-center font-mono text-lg leading-8 font-bold tabular-nums ${LOOK_CLASS[look]}`}
+      // A fixed box: a new text never lays out anything around it.
+      style={{ contain: 'strict' }}
       data-testid="clock"
       data-look={look}
       role="timer"
