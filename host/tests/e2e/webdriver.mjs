@@ -1,9 +1,11 @@
 // The real program in a real window, driven through WebKit's WebDriver (classic protocol):
-// the page calls the host's commands through its bridge, and the window keeps its minimum size.
+// the page calls the host's commands through its bridge, the window keeps its minimum size, and
+// a game against the bot runs on the local Stockfish (moves dragged with the pointer, a hint, a
+// take-back, the engine killed and back, resigning, the record in the library and on disk).
 //   node webdriver.mjs <path to pawnforge>
 import { strict as assert } from 'node:assert';
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -19,6 +21,15 @@ const freePort = () =>
       server.close(() => resolve(port));
     });
   });
+
+// The companion server is never reached: its address is a loopback port nobody listens on.
+const deadServer = `http://127.0.0.1:${await freePort()}`;
+const storeDir = join(dataHome, 'com.pawnforge.desktop');
+mkdirSync(storeDir, { recursive: true });
+writeFileSync(
+  join(storeDir, 'pawnforge_settings_v1.json'),
+  JSON.stringify({ name: 'Zoé', serverUrl: deadServer, botTimeIdx: 4 }),
+);
 
 const port = await freePort();
 const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
@@ -40,6 +51,162 @@ async function call(method, path, body) {
 }
 
 let session = null;
+
+const until = async (what, test, ms = 60000) => {
+  for (const end = Date.now() + ms; Date.now() < end; await sleep(200)) {
+    const value = await test();
+    if (value) return value;
+  }
+  throw new Error(`timed out waiting for ${what}`);
+};
+
+const element = async (xpath) =>
+  Object.values(await call('POST', `/session/${session}/element`, { using: 'xpath', value: xpath }))[0];
+const clickButton = async (label) => {
+  const id = await element(`//button[normalize-space()="${label}"]`);
+  await call('POST', `/session/${session}/element/${id}/click`, {});
+};
+const pageText = async () => (await inPage('return document.body.innerText;')).value;
+
+/** Drags a piece with the pointer, as a user does (board seen from White). */
+async function drag(from, to) {
+  const { value: box } = await inPage(`
+    const r = document.querySelector('cg-board').getBoundingClientRect();
+    return { x: r.left, y: r.top, size: r.width / 8 };`);
+  const at = (sq) => ({
+    x: Math.round(box.x + (sq.charCodeAt(0) - 97 + 0.5) * box.size),
+    y: Math.round(box.y + (8 - Number(sq[1]) + 0.5) * box.size),
+  });
+  const a = at(from);
+  const b = at(to);
+  await call('POST', `/session/${session}/actions`, {
+    actions: [
+      {
+        type: 'pointer',
+        id: 'mouse',
+        parameters: { pointerType: 'mouse' },
+        actions: [
+          { type: 'pointerMove', duration: 0, origin: 'viewport', ...a },
+          { type: 'pointerDown', button: 0 },
+          { type: 'pointerMove', duration: 150, origin: 'viewport', x: (a.x + b.x) >> 1, y: (a.y + b.y) >> 1 },
+          { type: 'pointerMove', duration: 150, origin: 'viewport', ...b },
+          { type: 'pointerUp', button: 0 },
+        ],
+      },
+    ],
+  });
+  await call('DELETE', `/session/${session}/actions`);
+}
+
+/** The moves the bot game's list shows. */
+const movesShown = async () =>
+  (
+    await inPage(`return [...document.querySelectorAll('[data-testid="move-list"] > div > span:not(:first-child)')]
+      .map((s) => s.textContent.trim()).filter((t) => t !== '');`)
+  ).value;
+const waitForMoves = (n) => until(`${n} moves`, async () => (await movesShown()).length === n);
+
+/** Process ids below `root` whose command name is `name` (the engine the window started). */
+function descendants(root, name) {
+  const procs = readdirSync('/proc')
+    .filter((d) => /^\d+$/.test(d))
+    .map((pid) => {
+      try {
+        const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+        const close = stat.lastIndexOf(')');
+        const fields = stat.slice(close + 2).split(' ');
+        return {
+          pid: Number(pid),
+          comm: stat.slice(stat.indexOf('(') + 1, close),
+          ppid: Number(fields[1]),
+          cpu: Number(fields[11]) + Number(fields[12]),
+        };
+      } catch {
+        return null;
+      }
+    })
+    .filter(Boolean);
+  const below = new Set([root]);
+  for (let grew = true; grew; ) {
+    grew = false;
+    for (const p of procs) if (below.has(p.ppid) && !below.has(p.pid)) below.add(p.pid), (grew = true);
+  }
+  return procs.filter((p) => below.has(p.pid) && p.pid !== root && p.comm === name);
+}
+
+async function botGame() {
+  await clickButton('Blancs');
+  await until('the bot board', async () => (await pageText()).includes('Joue ton premier coup !'));
+  for (const [i, [from, to]] of [['e2', 'e3'], ['g1', 'f3'], ['b1', 'c3']].entries()) {
+    await drag(from, to);
+    await waitForMoves(2 * i + 2);
+  }
+  const played = await movesShown();
+  assert.deepEqual([played[0], played[2], played[4]], ['e3', 'Cf3', 'Cc3']);
+  // Rapide 10+0: both clocks show, the player's running.
+  const clocks = (await inPage(`return [...document.querySelectorAll('[data-testid="clock"]')].map((c) => c.dataset.look);`)).value;
+  assert.deepEqual(clocks.sort(), ['running', 'stopped']);
+
+  await clickButton('Un indice');
+  await until('the hint', async () => /Regarde ta pièce entourée, en [a-h][1-8]\./.test(await pageText()));
+  await clickButton('Reprendre');
+  await waitForMoves(4);
+  assert.deepEqual(await movesShown(), played.slice(0, 4));
+
+  // The engine dies while idle (no CPU time used for a while, so the board's analysis is
+  // over): the bot's next search fails, the game waits with a message.
+  const engine = await until('the engine at rest', async () => {
+    const before = descendants(driver.pid, 'stockfish');
+    if (before.length !== 1) return null;
+    await sleep(1500);
+    const after = descendants(driver.pid, 'stockfish');
+    return after.length === 1 && after[0].pid === before[0].pid && after[0].cpu === before[0].cpu
+      ? after[0]
+      : null;
+  });
+  process.kill(engine.pid, 'SIGKILL');
+  await drag('b1', 'c3');
+  await until('the engine message', async () =>
+    (await pageText()).includes('Le moteur ne répond pas. Vérifie la connexion au serveur.'),
+  );
+  await waitForMoves(5);
+  // "Réessayer" starts a fresh engine and the game goes on.
+  await clickButton('Réessayer');
+  await waitForMoves(6);
+  assert.equal(descendants(driver.pid, 'stockfish').length, 1);
+
+  // Resigning asks first; the page's confirm dialog is accepted.
+  await clickButton('Abandonner');
+  await until('the question', async () => {
+    try {
+      return (await call('GET', `/session/${session}/alert/text`)) === 'Abandonner la partie ?';
+    } catch {
+      return false;
+    }
+  }, 10000);
+  await call('POST', `/session/${session}/alert/accept`, {});
+  await until('the result', async () => (await pageText()).includes('Partie enregistrée dans « Mes parties ».'));
+
+  const id = await element('//header//button[@title="Mes parties"]');
+  await call('POST', `/session/${session}/element/${id}/click`, {});
+  await until('the library row', async () => {
+    const text = await pageText();
+    return text.includes('Mes parties (1)') && text.includes('Défaite') && text.includes('Abandon');
+  });
+  // The record reached the disk through the host's store.
+  const stored = await until('the stored record', async () => {
+    try {
+      const list = JSON.parse(readFileSync(join(storeDir, 'pawnforge_saved_games_v1.json'), 'utf8'));
+      return list[0]?.playerResult === 'loss' ? list : null;
+    } catch {
+      return null;
+    }
+  });
+  assert.equal(stored.length, 1);
+  assert.equal(stored[0].whiteName, 'Zoé');
+  assert.equal(stored[0].resultLabel, 'Abandon');
+  assert.match(stored[0].pgn, /^1\. e3 \S+ 2\. Nf3 \S+ 3\. Nc3 \S+ \*$/);
+}
 const results = [];
 async function check(name, fn) {
   try {
@@ -168,6 +335,8 @@ try {
     }
     assert.ok(rect.width >= 1024 && rect.height >= 700, JSON.stringify(rect));
   });
+
+  await check('a game against the bot on the local engine', () => botGame());
 } catch (err) {
   results.push(['session', false]);
   console.log(`not ok - session\n  ${err?.stack ?? err}`);
