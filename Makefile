@@ -2,6 +2,15 @@
 BUILD ?= build
 JOBS ?= 2
 
+# scripts/bootstrap puts a Node.js here when the system's is missing or too old for the
+# interface's build; it comes first for every command below.
+export PATH := $(CURDIR)/.cache/tools/node/bin:$(PATH)
+
+# Builds for tests and benchmarks point the desktop's public companion-server address at a
+# closed loopback port; the program a user runs keeps its real address.
+LOOPBACK_SERVER_URL ?= http://127.0.0.1:9
+test bench: UI_BUILD_ENV = VITE_PUBLIC_SERVER_URL=$(LOOPBACK_SERVER_URL)
+
 .PHONY: all bootstrap ui build run test lint serve bench fuzz clean
 
 all: build
@@ -10,7 +19,7 @@ bootstrap:
 	@scripts/bootstrap
 
 ui: bootstrap
-	cd ui && npm run build
+	cd ui && $(UI_BUILD_ENV) npm run build
 
 build: ui
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -7,6 +7,8 @@ host=$1 bare=$2 runs=${3:-7}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export XDG_DATA_HOME=$scratch/data XDG_CACHE_HOME=$scratch/cache NO_AT_BRIDGE=1
+# Every request the host's page makes is logged; the run fails if one would leave the machine.
+export PAWNFORGE_REQUEST_LOG=$scratch/requests.log
 
 # Milliseconds from launch to the "painted" line.
 paint_ms() {
@@ -34,3 +36,9 @@ done
 b=$(median <"$scratch/bare") h=$(median <"$scratch/host")
 awk -v b="$b" -v h="$h" -v n="$runs" 'BEGIN {
   printf "start-up to first paint: %d runs each, host %d ms, bare WebKitGTK %d ms, ratio %.3f (medians)\n", n, h, b, h / b }'
+node --input-type=module - "$PAWNFORGE_REQUEST_LOG" "$(cd "$(dirname "$0")/../.." && pwd)" <<'JS'
+import { existsSync, readFileSync } from 'node:fs';
+const [log, root] = process.argv.slice(2).filter((a) => a !== "-");
+const { assertLoopbackOnly } = await import(`${root}/ui/e2e/loopback.mjs`);
+assertLoopbackOnly(existsSync(log) ? readFileSync(log, 'utf8').split('\n') : [], 'the host');
+JS

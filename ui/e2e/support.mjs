@@ -3,8 +3,10 @@
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, normalize, resolve, sep } from 'node:path';
+import { after } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { assertLoopbackOnly, blockedRequests, guardBrowser } from './loopback.mjs';
 
 const HERE = fileURLToPath(new URL('.', import.meta.url));
 export const DIST = resolve(process.env.PF_UI_DIST ?? join(HERE, '..', 'dist'));
@@ -107,7 +109,17 @@ export async function deadAddress() {
  * (--user-data-dir) and each context of it separate storage.
  */
 export async function launchBrowser() {
-  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_FLAGS });
+  const browser = await chromium.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    args: CHROMIUM_FLAGS,
+  });
+  return guardBrowser(browser);
+}
+
+// Under the test runner, a file whose pages tried to leave the machine fails with the addresses.
+if (process.env.NODE_TEST_CONTEXT) {
+  after(() => assertLoopbackOnly(blockedRequests, 'a browser page'));
 }
 
 /** A context with the page's language and a desktop-sized window. */

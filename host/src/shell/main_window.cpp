@@ -5,6 +5,7 @@
 #include "bridge.h"
 #include "navigation.h"
 #include "paint_probe.h"
+#include "request_log.h"
 #include "scheme.h"
 
 namespace pawnforge {
@@ -33,6 +34,7 @@ void createMainWindow(HostContext& host, bool automated) {
   g_object_unref(content);
   if (automated) allowAutomation(host);
   guardNavigation(host);
+  installRequestLog(host.view);
   g_signal_connect(host.view, "close", G_CALLBACK(onViewClose), &host);
 
   host.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

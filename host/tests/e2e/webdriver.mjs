@@ -9,11 +9,14 @@ import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, 
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { offMachine } from '../../../ui/e2e/loopback.mjs';
 
 const program = process.argv[2];
 assert.ok(program && existsSync(program), `program not found: ${program}`);
 
 const dataHome = mkdtempSync(join(tmpdir(), 'pawnforge-e2e-'));
+// Every request the page makes lands here; the last check proves none left the machine.
+const requestLog = join(dataHome, 'requests.log');
 const freePort = () =>
   new Promise((resolve) => {
     const server = createServer().listen(0, '127.0.0.1', () => {
@@ -33,7 +36,7 @@ writeFileSync(
 
 const port = await freePort();
 const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
-  env: { ...process.env, XDG_DATA_HOME: dataHome },
+  env: { ...process.env, XDG_DATA_HOME: dataHome, PAWNFORGE_REQUEST_LOG: requestLog },
   stdio: ['ignore', 'inherit', 'inherit'],
 });
 const base = `http://127.0.0.1:${port}`;
@@ -337,6 +340,17 @@ try {
   });
 
   await check('a game against the bot on the local engine', () => botGame());
+
+  await check('every request of the page stayed on this machine', async () => {
+    // A deliberate request elsewhere must show in the log, or the log proves nothing.
+    const probe = 'http://192.0.2.1/pawnforge-guard-probe';
+    await inPage(`await fetch(args[0]).catch(() => null); return null;`, probe);
+    await sleep(500);
+    const seen = existsSync(requestLog) ? readFileSync(requestLog, 'utf8').split('\n') : [];
+    assert.ok(seen.includes(probe), 'the request log missed a fetch made by the page');
+    const left = offMachine(seen).filter((u) => u !== probe);
+    assert.deepEqual(left, [], `requests left the machine: ${left.join(', ')}`);
+  });
 } catch (err) {
   results.push(['session', false]);
   console.log(`not ok - session\n  ${err?.stack ?? err}`);

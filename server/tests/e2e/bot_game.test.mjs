@@ -21,6 +21,9 @@ if (!existsSync(join(dist, "index.html")) || !existsSync(serverBinary)) {
 const { dragMove, launchBrowser, newContext } = await import(
   pathToFileURL(join(root, "ui", "e2e", "support.mjs")).href
 );
+const { assertLoopbackOnly, blockedRequests } = await import(
+  pathToFileURL(join(root, "ui", "e2e", "loopback.mjs")).href
+);
 
 const WAIT = { timeout: 60_000 };
 let server, base, browser;
@@ -50,6 +53,7 @@ before(async () => {
 after(async () => {
   await browser?.close();
   server?.kill("SIGTERM");
+  assertLoopbackOnly(blockedRequests, "a browser page");
 });
 
 /** The move list's rows as text ("1. e3 e5"). */

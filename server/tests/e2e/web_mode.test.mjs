@@ -27,6 +27,10 @@ const { chromium } = await import(
   ).href
 );
 
+const { assertLoopbackOnly, blockedRequests, guardBrowser } = await import(
+  pathToFileURL(join(root, "ui", "e2e", "loopback.mjs")).href
+);
+
 const WAIT = { timeout: 30_000 };
 let server, base, browser, otherSite;
 
@@ -67,6 +71,7 @@ before(async () => {
       "--disable-sync",
     ],
   });
+  guardBrowser(browser);
   // A page on another origin (another port) that will call the API.
   otherSite = createServer((req, res) => {
     res.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
@@ -79,6 +84,7 @@ after(async () => {
   await browser?.close();
   otherSite?.close();
   server?.kill("SIGTERM");
+  assertLoopbackOnly(blockedRequests, "a browser page");
 });
 
 test("the interface loads from the server and finds it online", async () => {
