@@ -66,6 +66,7 @@ async function windows(page, cdp, before) {
   };
   const own = [];
   const task = [];
+  const parts = { script: [], style: [], layout: [] };
   let renders = null;
   for (let w = 0; w < WINDOWS; w++) {
     await before();
@@ -79,13 +80,21 @@ async function windows(page, cdp, before) {
     const r1 = await page.evaluate(() => ({ ...(window.__pfClockBench?.renders ?? {}) }));
     const d = (n) => (m1[n] - m0[n]) / seconds;
     own.push(d('ScriptDuration') + d('RecalcStyleDuration') + d('LayoutDuration'));
+    parts.script.push(d('ScriptDuration'));
+    parts.style.push(d('RecalcStyleDuration'));
+    parts.layout.push(d('LayoutDuration'));
     task.push(d('TaskDuration'));
     const diff = Object.fromEntries(Object.keys(r1).map((k) => [k, r1[k] - r0[k]]));
     renders = renders
       ? Object.fromEntries(Object.keys(diff).map((k) => [k, renders[k] + diff[k]]))
       : diff;
   }
-  return { ownMsPerSecond: median(own), taskMsPerSecond: median(task), renders };
+  return {
+    ownMsPerSecond: median(own),
+    taskMsPerSecond: median(task),
+    parts: Object.fromEntries(Object.entries(parts).map(([k, v]) => [k, median(v)])),
+    renders,
+  };
 }
 
 /** The bot game's board screen, the player's clock at `playerMs` (null: a game without clock). */
@@ -146,17 +155,16 @@ try {
 console.log(
   `\n== Bot game board screen, Chromium: main-thread CPU ms per second, median of ${WINDOWS} windows of ${WINDOW_MS} ms`,
 );
-let ok = true;
 for (const r of results) {
   const redraws = Object.entries(r.renders)
     .map(([k, v]) => `${k} ${v}`)
     .join(', ');
   const quiet = r.renders.BoardViewImpl === 0 && r.renders.MoveList === 0;
   const within = r.ownMsPerSecond <= BUDGET_MS_PER_S && quiet;
-  if (r.bare) ok &&= within;
   console.log(
     `${r.name}, clocks ${JSON.stringify(r.shown)}\n` +
-      `  page work (script, style, layout) ${r.ownMsPerSecond.toFixed(2)} ms/s (budget ${BUDGET_MS_PER_S})` +
+      `  page work ${r.ownMsPerSecond.toFixed(2)} ms/s (budget ${BUDGET_MS_PER_S}: ` +
+      `script ${r.parts.script.toFixed(2)}, style ${r.parts.style.toFixed(2)}, layout ${r.parts.layout.toFixed(2)})` +
       `, all main-thread tasks ${r.taskMsPerSecond.toFixed(2)} ms/s` +
       (r.bare
         ? `\n  the same refresh on a bare page: page work ${r.bare.ownMsPerSecond.toFixed(2)} ms/s, all tasks ${r.bare.taskMsPerSecond.toFixed(2)} ms/s`
@@ -167,9 +175,23 @@ for (const r of results) {
         : ''),
   );
 }
+// One budget result per clocked case, for the suite's summary.
 const out = process.env.PAWNFORGE_BENCH_OUT;
 if (out) {
   mkdirSync(out, { recursive: true });
-  writeFileSync(join(out, 'bot-clock-ticks.budget.json'), `${JSON.stringify(results, null, 2)}\n`);
+  for (const r of results.filter((x) => x.bare)) {
+    const id = `bot-clock-${r.name.includes('below') ? 'low' : 'running'}`;
+    const result = {
+      kind: 'budget',
+      id,
+      title: `Bot game screen, ${r.name}: page work per second (board and move list redraws: ${r.renders.BoardViewImpl + r.renders.MoveList})`,
+      value: r.ownMsPerSecond,
+      unit: 'ms/s',
+      budget: BUDGET_MS_PER_S,
+      within:
+        r.ownMsPerSecond <= BUDGET_MS_PER_S && r.renders.BoardViewImpl + r.renders.MoveList === 0,
+      details: r,
+    };
+    writeFileSync(join(out, `${id}.json`), `${JSON.stringify(result, null, 2)}\n`);
+  }
 }
-process.exit(ok ? 0 : 1);

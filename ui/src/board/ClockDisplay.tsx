@@ -1,4 +1,5 @@
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useComputed, useSignal } from '@preact/signals';
+import { useEffect, useRef } from 'preact/hooks';
 import { clockLook, clockText, shownMs, type ClockLook } from './clockFace';
 
 export interface ClockDisplayProps {
@@ -15,6 +16,8 @@ export interface ClockDisplayProps {
 
 export const CLOCK_REFRESH_MS = 100;
 
+const BOX =
+  'inline-block h-8 w-[5.5rem] shrink-0 rounded-lg text-center font-mono text-lg leading-8 font-bold tabular-nums';
 const LOOK_CLASS: Record<ClockLook, string> = {
   low: 'bg-red-600 text-white animate-pulse',
   running: 'bg-amber-500 text-[#09090b]',
@@ -22,9 +25,9 @@ const LOOK_CLASS: Record<ClockLook, string> = {
 };
 
 /**
- * One side's clock. It computes what it shows from the last synchronisation, so it needs no
- * update from its owner while it runs: only this element redraws, and only when its text or
- * look changes.
+ * One side's clock. It computes what it shows from the last synchronisation, so its owner
+ * need not update it while it runs. Its text and look are signals bound to the element: a
+ * refresh that changes the text writes that one text node, and nothing renders again.
  */
 export function ClockDisplay({
   remainingMs,
@@ -34,35 +37,36 @@ export function ClockDisplay({
   now = Date.now,
 }: ClockDisplayProps) {
   const ms = shownMs(remainingMs, syncedAt, running, now());
-  const [, redraw] = useState(0);
-  const shown = useRef({ text: '', look: '' });
+  const text = useSignal(clockText(ms));
+  const look = useSignal(clockLook(ms, running));
+  // New inputs from the owner (a move, a stop): show them at once.
+  text.value = clockText(ms);
+  look.value = clockLook(ms, running);
+  const className = useComputed(() => `${BOX} ${LOOK_CLASS[look.value]}`);
   const fired = useRef<string | null>(null);
   const timeout = useRef(onTimeout);
   timeout.current = onTimeout;
-  const text = clockText(ms);
-  const look = clockLook(ms, running);
-  shown.current = { text, look };
 
   useEffect(() => {
     if (!running) return;
     const key = `${syncedAt}|${remainingMs}`;
     const check = () => {
       const left = shownMs(remainingMs, syncedAt, true, now());
+      text.value = clockText(left);
+      look.value = clockLook(left, true);
       if (left <= 0 && fired.current !== key) {
         fired.current = key;
         timeout.current?.();
       }
-      const s = shown.current;
-      if (clockText(left) !== s.text || clockLook(left, true) !== s.look) redraw((n) => n + 1);
     };
     check();
     const timer = setInterval(check, CLOCK_REFRESH_MS);
     return () => clearInterval(timer);
-  }, [remainingMs, syncedAt, running, now]);
+  }, [remainingMs, syncedAt, running, now, text, look]);
 
   return (
     <span
-      class={`inline-block h-8 w-[5.5rem] shrink-0 rounded-lg text-center font-mono text-lg leading-8 font-bold tabular-nums ${LOOK_CLASS[look]}`}
+      class={className}
       // A fixed box: a new text never lays out anything around it.
       style={{ contain: 'strict' }}
       data-testid="clock"

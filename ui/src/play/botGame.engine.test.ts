@@ -16,7 +16,12 @@ import { realTime } from './timeSource';
 
 const SERVER =
   process.env.PAWNFORGE_SERVER ??
-  resolve(__dirname, '../../../', process.env.PAWNFORGE_BUILD ?? 'build', 'server/pawnforge-server');
+  resolve(
+    __dirname,
+    '../../../',
+    process.env.PAWNFORGE_BUILD ?? 'build',
+    'server/pawnforge-server',
+  );
 
 // White to mate with king and queen; the bot has the bare black king.
 const KQK = '8/8/8/4k3/8/8/8/KQ6 w - - 0 1';
