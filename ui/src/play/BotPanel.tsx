@@ -26,7 +26,7 @@ function GameControls({ bot }: { bot: BotGameController }) {
       {error && (
         <div class="flex items-start justify-between gap-2" role="alert">
           <p class="text-sm text-red-400">{error}</p>
-          {!bot.thinking.value && (
+          {!bot.thinking.value && !bot.humanToMove.value && (
             <Button
               kind="ghost"
               class="shrink-0 !px-2 !py-1"

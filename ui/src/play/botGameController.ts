@@ -375,6 +375,7 @@ export class BotGameController {
 
   /** Asks the bot again after the engine failed. */
   retryBot(): void {
-    if (this.engineError.peek() !== null && !this.thinking.peek()) this.retries.value += 1;
+    if (this.engineError.peek() !== null && !this.thinking.peek() && !this.humanToMove.peek())
+      this.retries.value += 1;
   }
 }
