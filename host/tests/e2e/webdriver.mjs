@@ -73,9 +73,12 @@ const pageText = async () => (await inPage('return document.body.innerText;')).v
 
 /** Drags a piece with the pointer, as a user does (board seen from White). */
 async function drag(from, to) {
-  const { value: box } = await inPage(`
-    const r = document.querySelector('cg-board').getBoundingClientRect();
-    return { x: r.left, y: r.top, size: r.width / 8 };`);
+  const box = await until('the board', async () => {
+    const { value } = await inPage(`
+      const r = document.querySelector('cg-board')?.getBoundingClientRect();
+      return r && r.width > 0 ? { x: r.left, y: r.top, size: r.width / 8 } : null;`);
+    return value;
+  });
   const at = (sq) => ({
     x: Math.round(box.x + (sq.charCodeAt(0) - 97 + 0.5) * box.size),
     y: Math.round(box.y + (8 - Number(sq[1]) + 0.5) * box.size),
