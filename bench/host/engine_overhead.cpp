@@ -1,12 +1,16 @@
-// engine_analyze through the host's command layer vs. the same searches sent straight to
-// Stockfish by a minimal UCI driver, interleaved in one run (depth 13, MultiPV 3).
-//   bench_engine_overhead <stockfish> [rounds]
+// engine_analyze through the host's command layer (argument checks, the engine's queue and
+// thread, JSON) vs. the same searches sent straight to Stockfish by a minimal UCI driver,
+// interleaved in one run. Both search a fixed number of nodes (MultiPV 3): a depth-limited
+// search on two threads does a different amount of work every run, which would drown the layer.
+//   bench_engine_overhead <stockfish> [rounds] [nodes]
 #include <fcntl.h>
 #include <spawn.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -53,12 +57,12 @@ class DirectEngine {
     send("setoption name Hash value 64");
   }
 
-  std::vector<std::string> search(const std::string& fen) {
+  std::vector<std::string> search(const std::string& fen, std::uint64_t nodes) {
     send("setoption name MultiPV value 3");
     send("isready");
     readUntil("readyok");
     send("position fen " + fen);
-    send("go depth 13 movetime 8000");
+    send("go nodes " + std::to_string(nodes));
     return readUntil("bestmove");
   }
 
@@ -84,6 +88,15 @@ double seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
+// Nodes reported by the last "info ... nodes" line: what the search really did.
+std::uint64_t nodesSearched(const std::vector<std::string>& lines) {
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    const auto at = it->find(" nodes ");
+    if (at != std::string::npos) return std::strtoull(it->c_str() + at + 7, nullptr, 10);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,25 +106,32 @@ int main(int argc, char** argv) {
   }
   const std::string stockfish = argv[1];
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+  const std::uint64_t nodes = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 300000;
 
   const auto dir = std::filesystem::temp_directory_path();
   Store store([dir]() -> Result<std::filesystem::path> { return dir; });
-  EngineState engine(stockfish);
+  EngineState engine(std::filesystem::path(stockfish), EngineOptions{nodes});
   BackupWriter backup([dir]() -> Result<std::filesystem::path> { return dir; },
                       BackupWriter::systemClock());
   Commands commands(store, engine, backup);
   DirectEngine direct(stockfish);
 
+  std::uint64_t hostNodes = 0, directNodes = 0;
   auto viaHost = [&](const std::string& fen) {
     auto result = commands.run("engine_analyze", {{"fen", fen}, {"depth", 13}, {"multipv", 3}});
     if (!result) {
       std::cerr << result.error() << "\n";
       std::exit(1);
     }
+    hostNodes += nodesSearched(result.value().get<std::vector<std::string>>());
+  };
+  auto viaDirect = [&](const std::string& fen) {
+    directNodes += nodesSearched(direct.search(fen, nodes));
   };
   // Start-up and the first search of each engine are not what is compared.
   viaHost(kPositions[0]);
-  direct.search(kPositions[0]);
+  viaDirect(kPositions[0]);
+  hostNodes = directNodes = 0;
 
   Clock::duration hostTime{}, directTime{};
   for (int r = 0; r < rounds; ++r) {
@@ -123,15 +143,18 @@ int main(int argc, char** argv) {
           viaHost(kPositions[i]);
           hostTime += Clock::now() - start;
         } else {
-          direct.search(kPositions[i]);
+          viaDirect(kPositions[i]);
           directTime += Clock::now() - start;
         }
       }
     }
   }
   const int searches = rounds * static_cast<int>(kPositions.size());
-  std::printf("engine_analyze: %d searches each, host %.3f s, direct %.3f s, ratio %.3f\n",
-              searches, seconds(hostTime), seconds(directTime),
-              seconds(hostTime) / seconds(directTime));
+  std::printf(
+      "engine_analyze: %d searches of %llu nodes each, host %.3f s (%.0f nodes/search), "
+      "direct %.3f s (%.0f nodes/search), ratio %.3f\n",
+      searches, static_cast<unsigned long long>(nodes), seconds(hostTime),
+      static_cast<double>(hostNodes) / searches, seconds(directTime),
+      static_cast<double>(directNodes) / searches, seconds(hostTime) / seconds(directTime));
   return 0;
 }

@@ -70,6 +70,12 @@ TEST_F(CommandsTest, BridgeRefusesBadCallsBeforeAnyBodyRuns) {
       {"engine_analyze",
        {{"fen", 1}, {"depth", 13}, {"multipv", 3}},
        "Argument invalide pour engine_analyze : fen" + text},
+      {"engine_analyze",
+       {{"fen", kStart}, {"depth", 13}, {"multipv", 3}, {"slot", 1}},
+       "Argument invalide pour engine_analyze : slot" + text},
+      {"engine_analyze",
+       {{"fen", kStart}, {"depth", 13}, {"multipv", 3}, {"slot", nullptr}},
+       "Argument invalide pour engine_analyze : slot" + text},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + " " + c.args.dump());
@@ -113,23 +119,56 @@ TEST_F(CommandsTest, CommandsAnswerWithTheirJsonResults) {
   EXPECT_EQ(test::readFile(expected), "{\"app\":\"pawnforge\"}");
 }
 
-TEST_F(CommandsTest, StoreReadIsAnsweredWhileASearchHoldsTheEngine) {
+TEST_F(CommandsTest, StoreCommandsAreAnsweredWhileMoreSearchesWaitThanThereAreWorkers) {
   fake.setMode("gate");
   ASSERT_TRUE(store.write("pawnforge_settings_v1", "{}").ok());
-  WorkerPool pool;
-  std::promise<Result<json>> search, read;
+  // As the bridge does: every call is dispatched from a pool worker.
+  WorkerPool pool(16);
+  constexpr int kSearches = 18;
+  std::vector<std::promise<Result<json>>> searches(kSearches);
+  for (auto& search : searches)
+    pool.submit([&] {
+      commands.dispatch("engine_analyze", {{"fen", kStart}, {"depth", 22}, {"multipv", 3}},
+                        [&search](Result<json> lines) { search.set_value(std::move(lines)); });
+    });
+  fake.waitForReceived("go depth 22 movetime 8000");
+  std::promise<Result<json>> read, written;
   pool.submit([&] {
-    search.set_value(
-        commands.run("engine_analyze", {{"fen", kStart}, {"depth", 13}, {"multipv", 3}}));
+    commands.dispatch("store_write", {{"key", "pawnforge_client_v1"}, {"contents", "[]"}},
+                      [&](Result<json> r) { written.set_value(std::move(r)); });
   });
-  fake.waitForReceived("go depth 13 movetime 8000");
   pool.submit([&] {
-    read.set_value(commands.run("store_read", {{"key", "pawnforge_settings_v1"}}));
+    commands.dispatch("store_read", {{"key", "pawnforge_settings_v1"}},
+                      [&](Result<json> r) { read.set_value(std::move(r)); });
   });
-  // Answered while the engine still holds "go".
+  // Both answered while every search still waits for the engine.
   EXPECT_EQ(read.get_future().get().value(), json("{}"));
+  EXPECT_EQ(written.get_future().get().value(), json(nullptr));
   fake.release();
-  EXPECT_TRUE(search.get_future().get().ok());
+  for (auto& search : searches) {
+    auto lines = search.get_future().get();
+    ASSERT_TRUE(lines.ok()) << lines.error();
+    EXPECT_EQ(lines.value().back(), "bestmove e2e4 ponder e7e5");
+  }
+  EXPECT_LE(pool.threadCount(), 16u);
+}
+
+TEST_F(CommandsTest, EngineAnalyzeTakesAnOptionalReplaceableSlot) {
+  fake.setMode("gate");
+  std::promise<Result<json>> first;
+  commands.dispatch("engine_analyze",
+                    {{"fen", kStart}, {"depth", 13}, {"multipv", 3}, {"slot", "live"}},
+                    [&](Result<json> r) { first.set_value(std::move(r)); });
+  fake.waitForReceived("go depth 13 movetime 8000");
+  std::promise<Result<json>> second;
+  commands.dispatch("engine_analyze",
+                    {{"fen", kStart}, {"depth", 14}, {"multipv", 3}, {"slot", "live"}},
+                    [&](Result<json> r) { second.set_value(std::move(r)); });
+  EXPECT_EQ(first.get_future().get().error(), "Analyse remplacée par une demande plus récente");
+  fake.release();
+  auto lines = second.get_future().get();
+  ASSERT_TRUE(lines.ok()) << lines.error();
+  EXPECT_EQ(lines.value().back(), "bestmove e2e4 ponder e7e5");
 }
 
 TEST(BackupTest, ExportsUnderTheDocumentsFolder) {

@@ -1,11 +1,14 @@
 // The engine session against a scripted engine that records what it is sent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine_state.h"
+#include "paths.h"
 #include "test_support.h"
 
 namespace pawnforge {
@@ -134,6 +137,17 @@ TEST(EngineSessionTest, MissingEngineFailsEveryCallWithTheFrenchText) {
   }
 }
 
+TEST(EngineSessionTest, UnknownExecutablePathIsReportedWithTheSystemText) {
+  test::TempDir dir;
+  // What the executable-path lookup answers when the system cannot name the running program.
+  EngineState engine(
+      [&]() -> Result<std::filesystem::path> { return enginePath(dir.path() / "no-such-link"); });
+  auto failed = engine.analyze(kStart, 5, 1);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error(), "No such file or directory");
+  EXPECT_EQ(engine.enginePid(), 0);
+}
+
 TEST(EngineSessionTest, StopWithoutSessionDoesNothing) {
   FakeEngine fake;
   EngineState engine(fake.enginePath());
@@ -157,6 +171,82 @@ TEST(EngineSessionTest, StopDuringSearchWaitsForItsLines) {
   EXPECT_EQ(engine.enginePid(), 0);
   ASSERT_TRUE(engine.analyze(kStart, 5, 1).ok());
   EXPECT_EQ(fake.starts(), 2u);
+}
+
+// A search handed to the engine's queue, whose answer can be awaited later.
+struct Pending {
+  std::shared_ptr<std::promise<Result<Lines>>> answer =
+      std::make_shared<std::promise<Result<Lines>>>();
+  std::shared_future<Result<Lines>> result = answer->get_future().share();
+
+  Pending(EngineState& engine, std::uint32_t depth, const std::string& slot) {
+    engine.submitSearch({kStart, depth, 1, slot},
+                        [answer = answer](Result<Lines> lines) { answer->set_value(lines); });
+  }
+  std::string outcome() const {
+    const auto& r = result.get();
+    return r.ok() ? "lines:" + r.value().back() : "error:" + r.error();
+  }
+};
+
+std::size_t countOf(const Lines& lines, const std::string& line) {
+  return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+TEST(EngineQueueTest, ANewerLiveSearchReplacesOlderOnesButNeverAnotherKind) {
+  FakeEngine fake("gate");
+  EngineState engine(fake.enginePath());
+  Pending first(engine, 13, "live");
+  fake.waitForReceived("go depth 13 movetime 8000");
+  Pending review(engine, 12, "");      // a game review's search: no slot
+  Pending second(engine, 14, "live");  // interrupts the first
+  fake.waitForReceived("stop");
+  EXPECT_EQ(first.outcome(), "error:Analyse remplacée par une demande plus récente");
+  fake.waitForReceived("go depth 12 movetime 8000");
+  Pending third(engine, 15, "live");  // drops the queued second, leaves the review alone
+  EXPECT_EQ(second.outcome(), "error:Analyse remplacée par une demande plus récente");
+  fake.release();
+  EXPECT_EQ(review.outcome(), "lines:bestmove e2e4 ponder e7e5");
+  EXPECT_EQ(third.outcome(), "lines:bestmove e2e4 ponder e7e5");
+
+  const auto sent = fake.received();
+  EXPECT_EQ(countOf(sent, "go depth 14 movetime 8000"), 0u);
+  EXPECT_EQ(countOf(sent, "go depth 15 movetime 8000"), 1u);
+  EXPECT_EQ(countOf(sent, "stop"), 1u);  // the review was never interrupted
+  EXPECT_EQ(fake.starts(), 1u);          // an interrupted search keeps its engine
+}
+
+TEST(EngineQueueTest, ASearchReplacedBeforeItsGoIsNeverStarted) {
+  FakeEngine fake("gate_ready");
+  EngineState engine(fake.enginePath());
+  Pending first(engine, 13, "live");
+  fake.waitForReceived("isready");
+  Pending second(engine, 14, "live");
+  fake.release();
+  EXPECT_EQ(first.outcome(), "error:Analyse remplacée par une demande plus récente");
+  EXPECT_EQ(second.outcome(), "lines:bestmove e2e4 ponder e7e5");
+  const auto sent = fake.received();
+  EXPECT_EQ(countOf(sent, "go depth 13 movetime 8000"), 0u);
+  EXPECT_EQ(countOf(sent, "stop"), 0u);
+  EXPECT_EQ(fake.starts(), 1u);
+}
+
+TEST(EngineQueueTest, SlotsAreIndependentAndAStopWaitsForWhatCameBefore) {
+  FakeEngine fake("gate");
+  EngineState engine(fake.enginePath());
+  Pending board(engine, 13, "live");
+  fake.waitForReceived("go depth 13 movetime 8000");
+  Pending bot(engine, 10, "bot");
+  std::promise<Result<Done>> stopped;
+  engine.submitStop([&](Result<Done> done) { stopped.set_value(done); });
+  Pending later(engine, 11, "bot");  // replaces the queued "bot" search, not the stop
+  EXPECT_EQ(bot.outcome(), "error:Analyse remplacée par une demande plus récente");
+  fake.release();
+  EXPECT_EQ(board.outcome(), "lines:bestmove e2e4 ponder e7e5");
+  EXPECT_TRUE(stopped.get_future().get().ok());
+  EXPECT_EQ(later.outcome(), "lines:bestmove e2e4 ponder e7e5");
+  EXPECT_EQ(fake.starts(), 2u);  // the stop ended the first engine
+  EXPECT_EQ(countOf(fake.received(), "stop"), 0u);
 }
 
 }  // namespace

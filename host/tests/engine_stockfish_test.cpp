@@ -1,16 +1,24 @@
 // The engine session against the real Stockfish.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine_state.h"
 
 namespace pawnforge {
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string kItalian = "r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3";
 
@@ -76,6 +84,37 @@ TEST(StockfishTest, StopEndsTheProcessAndTheNextSearchStartsANewOne) {
   EXPECT_NE(::kill(first, 0), 0);  // reaped: no such process any more
   ASSERT_TRUE(engine.analyze(kItalian, 6, 2).ok());
   EXPECT_NE(engine.enginePid(), first);
+}
+
+// The descriptors a process holds, as "{fd} -> {target}".
+std::vector<std::string> openDescriptors(pid_t pid) {
+  std::vector<std::string> open;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+    std::error_code ec;
+    open.push_back(entry.path().filename().string() + " -> " +
+                   fs::read_symlink(entry.path(), ec).string());
+  }
+  std::sort(open.begin(), open.end());
+  return open;
+}
+
+TEST(StockfishTest, TheEngineHoldsOnlyItsOwnThreePipes) {
+  // What a window's libraries leave behind: descriptors without close-on-exec, a socket among them.
+  const int file = ::open("/dev/null", O_RDONLY);
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(file, 0);
+  ASSERT_GE(socket, 0);
+
+  EngineState engine(STOCKFISH_PATH);
+  ASSERT_TRUE(engine.analyze(kItalian, 4, 1).ok());
+  const auto open = openDescriptors(engine.enginePid());
+  ASSERT_EQ(open.size(), 3u) << ::testing::PrintToString(open);
+  EXPECT_TRUE(open[0].starts_with("0 -> pipe:")) << open[0];
+  EXPECT_TRUE(open[1].starts_with("1 -> pipe:")) << open[1];
+  EXPECT_EQ(open[2], "2 -> /dev/null");
+  for (const int fd : {file, pipeEnds[0], pipeEnds[1], socket}) ::close(fd);
 }
 
 }  // namespace

@@ -40,6 +40,44 @@ TEST(PathsTest, StoreFolderFollowsXdgDataHome) {
   }
 }
 
+TEST(PathsTest, WebViewFilesStayInTheProgramsOwnFolders) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::string data, cache;
+  };
+  const std::vector<Case> cases = {
+      {{{"HOME", "/home/zoe"}},
+       "/home/zoe/.local/share/com.pawnforge.desktop/webkit",
+       "/home/zoe/.cache/com.pawnforge.desktop"},
+      {{{"HOME", "/home/zoe"}, {"XDG_DATA_HOME", "/d"}, {"XDG_CACHE_HOME", "/c"}},
+       "/d/com.pawnforge.desktop/webkit",
+       "/c/com.pawnforge.desktop"},
+      // A relative XDG_CACHE_HOME is invalid and ignored.
+      {{{"HOME", "/home/zoe"}, {"XDG_CACHE_HOME", "cache"}},
+       "/home/zoe/.local/share/com.pawnforge.desktop/webkit",
+       "/home/zoe/.cache/com.pawnforge.desktop"},
+  };
+  for (const auto& c : cases) {
+    auto folders = webDataFolders(envOf(c.env));
+    ASSERT_TRUE(folders.ok());
+    EXPECT_EQ(folders.value().data, fs::path(c.data));
+    EXPECT_EQ(folders.value().cache, fs::path(c.cache));
+  }
+}
+
+TEST(PathsTest, EnginePathIsBesideTheExecutableOrTheSystemsError) {
+  test::TempDir tmp;
+  fs::create_symlink("/opt/pawnforge/pawnforge", tmp.path() / "exe");
+  EXPECT_EQ(enginePath(tmp.path() / "exe").value(), fs::path("/opt/pawnforge/stockfish"));
+  // Never a bare "stockfish" that the search path or the working folder would resolve.
+  auto lost = enginePath(tmp.path() / "missing");
+  ASSERT_FALSE(lost.ok());
+  EXPECT_EQ(lost.error(), "No such file or directory");
+  test::writeFile(tmp.path() / "plain", "not a link");
+  EXPECT_EQ(enginePath(tmp.path() / "plain").error(), "Invalid argument");
+  EXPECT_TRUE(enginePath().value().is_absolute());
+}
+
 TEST(PathsTest, UserDirsEntriesTable) {
   const fs::path home = "/home/zoe";
   struct Case {

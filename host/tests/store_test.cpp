@@ -1,8 +1,12 @@
 #include "store.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <atomic>
+#include <csignal>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -11,6 +15,8 @@
 #include "poisonable_mutex.h"
 #include "test_support.h"
 
+extern char** environ;
+
 namespace pawnforge {
 namespace {
 
@@ -18,6 +24,14 @@ namespace fs = std::filesystem;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
+
+// Every file in `folder` that is not a document: what failed or unfinished writes left behind.
+std::vector<std::string> leftovers(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().extension() != ".json") names.push_back(entry.path().filename().string());
+  return names;
+}
 
 struct StoreTest : ::testing::Test {
   TempDir tmp;
@@ -86,7 +100,7 @@ TEST_F(StoreTest, WritesCreateTheFolderAndReplaceWholeDocuments) {
             std::optional<std::string>(R"({"theme":"dark","name":"Zoé ♞"})"));
   ASSERT_TRUE(store.write("pawnforge_settings_v1", "[]").ok());
   EXPECT_EQ(readFile(folder / "pawnforge_settings_v1.json"), "[]");
-  EXPECT_FALSE(fs::exists(folder / "pawnforge_settings_v1.tmp"));
+  EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
   // Stored text is not checked for JSON, and empty text stays empty text, not "absent".
   ASSERT_TRUE(store.write("pawnforge_settings_v1", "").ok());
   EXPECT_EQ(store.read("pawnforge_settings_v1").value(), std::optional<std::string>(""));
@@ -94,16 +108,41 @@ TEST_F(StoreTest, WritesCreateTheFolderAndReplaceWholeDocuments) {
   EXPECT_EQ(store.read("pawnforge_last_scan_v1").value(), std::optional<std::string>("not json {"));
 }
 
-TEST_F(StoreTest, FailedWriteKeepsThePreviousDocument) {
+// Files may grow to `bytes` at most while it lives; a larger write fails with EFBIG, for root too.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previousHandler_)(int);
+};
+
+TEST_F(StoreTest, FailedWriteKeepsThePreviousDocumentAndLeavesNothingBehind) {
   ASSERT_TRUE(store.write("pawnforge_saved_games_v1", "[1,2,3]").ok());
-  // A folder where the temporary file must go makes the write fail even for root.
+  // A folder named like an old temporary file is in nobody's way.
   fs::create_directory(folder / "pawnforge_saved_games_v1.tmp");
-  auto written = store.write("pawnforge_saved_games_v1", "[]");
-  ASSERT_FALSE(written.ok());
-  EXPECT_EQ(written.error(), "Is a directory");
+  {
+    FileSizeLimit limit(4);
+    auto written = store.write("pawnforge_saved_games_v1", "[4,5,6]");
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error(), "File too large");
+  }
   EXPECT_EQ(store.read("pawnforge_saved_games_v1").value(), std::optional<std::string>("[1,2,3]"));
-  // The lock was released: other keys still write.
-  EXPECT_TRUE(store.write("pawnforge_client_v1", "{}").ok());
+  EXPECT_EQ(leftovers(folder), std::vector<std::string>{"pawnforge_saved_games_v1.tmp"});
+  // The lock was released: the same key writes again.
+  EXPECT_TRUE(store.write("pawnforge_saved_games_v1", "[]").ok());
+  EXPECT_EQ(store.read("pawnforge_saved_games_v1").value(), std::optional<std::string>("[]"));
 }
 
 TEST_F(StoreTest, FolderThatCannotBeCreatedIsReportedWithTheSystemText) {
@@ -159,7 +198,55 @@ TEST_F(StoreTest, ConcurrentWritesAllSucceedAndReadersNeverSeeAMixture) {
   EXPECT_EQ(mixed, 0);
   const std::string last = readFile(folder / "pawnforge_saved_games_v1.json");
   EXPECT_EQ(last.size(), kSize);
-  EXPECT_FALSE(fs::exists(folder / "pawnforge_saved_games_v1.tmp"));
+  EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
+}
+
+pid_t startWriter(const fs::path& folder, char letter, std::size_t size, int rounds) {
+  std::vector<std::string> args = {STORE_WRITER_PATH,          folder.string(),
+                                   "pawnforge_saved_games_v1", std::string(1, letter),
+                                   std::to_string(size),       std::to_string(rounds)};
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+// Two copies of the program on one store: their StoreLocks know nothing of each other.
+TEST_F(StoreTest, WritersInSeparateProcessesNeverLeaveAReaderABrokenDocument) {
+  constexpr std::size_t kSize = 1 << 20;
+  constexpr int kRounds = 20;
+  fs::create_directories(folder);
+  const pid_t writers[] = {startWriter(folder, 'a', kSize, kRounds),
+                           startWriter(folder, 'b', kSize, kRounds)};
+  ASSERT_GT(writers[0], 0);
+  ASSERT_GT(writers[1], 0);
+  int reads = 0, broken = 0, running = 2;
+  std::vector<int> statuses;
+  while (running > 0) {
+    for (const pid_t pid : writers) {
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) == pid) {
+        statuses.push_back(status);
+        --running;
+      }
+    }
+    auto read = store.read("pawnforge_saved_games_v1");
+    if (!read.ok()) {
+      ++broken;
+      continue;
+    }
+    if (!read.value()) continue;  // nothing written yet
+    ++reads;
+    const std::string& text = *read.value();
+    if (text.size() != kSize || text.find_first_not_of(text[0]) != std::string::npos) ++broken;
+  }
+  for (const int status : statuses) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(broken, 0);
+  EXPECT_EQ(readFile(folder / "pawnforge_saved_games_v1.json").size(), kSize);
+  EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
 }
 
 TEST(PoisonableMutexTest, HolderThatFailsRefusesEveryLaterHolder) {

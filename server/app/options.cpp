@@ -3,6 +3,8 @@
 #include <charconv>
 #include <thread>
 
+#include "rooms/state_dir.h"
+
 namespace pf::server {
 
 namespace {
@@ -24,13 +26,17 @@ std::string usageText() {
          "  --stockfish CHEMIN  moteur UCI (/usr/games/stockfish)\n"
          "  --engines N       nombre de moteurs (un par cœur)\n"
          "  --data DOSSIER    tables partagées (data/ du dépôt)\n"
-         "  --seed N          graine des choix aléatoires du bot\n";
+         "  --seed N          graine des choix aléatoires du bot\n"
+         "  --state DOSSIER   journal des salles en ligne\n"
+         "                    ($XDG_STATE_HOME/pawnforge-server ou "
+         "~/.local/state/pawnforge-server)\n";
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
   CommandLine cl;
   cl.config.engine.path = PAWNFORGE_STOCKFISH;
   cl.config.engines = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  cl.config.rooms.stateDir = defaultStateDir();
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
@@ -57,6 +63,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       cl.config.engine.path = v;
     } else if (a == "--data") {
       cl.config.dataDir = v;
+    } else if (a == "--state" && !v.empty()) {
+      cl.config.rooms.stateDir = v;
     } else {
       cl.error = "Option invalide : " + a + " " + v;
       return cl;

@@ -11,6 +11,9 @@
 #include "net/exchange.h"
 #include "net/listener.h"
 #include "net/static_files.h"
+#include "rooms/room_hub.h"
+#include "rooms/room_journal.h"
+#include "rooms/rooms_route.h"
 
 namespace pf::server {
 
@@ -26,6 +29,9 @@ struct Server::Parts {
     chess::loadOpenings(c.dataDir / "openings.json");
     addHealthRoute(router, pool, PAWNFORGE_VERSION);
     addEngineRoutes(router, services);
+    if (!c.rooms.stateDir.empty()) journal = std::make_unique<RoomJournal>(c.rooms.stateDir);
+    rooms = std::make_unique<RoomHub>(io.get_executor(), c.rooms, journal.get());
+    addRoomsRoute(router, *rooms);
     router.setFallback(
         [this](const std::shared_ptr<Exchange>& ex) { ex->reply(files.serve(ex->request())); });
     boost::system::error_code ec;
@@ -49,6 +55,8 @@ struct Server::Parts {
   EngineServices services;
   Router router;
   std::shared_ptr<Listener> listener;
+  std::unique_ptr<RoomJournal> journal;  // outlives the rooms, which journal their clocks last
+  std::unique_ptr<RoomHub> rooms;
 };
 
 Server::Server(const ServerConfig& config) : parts_(std::make_unique<Parts>(config)) {}

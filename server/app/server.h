@@ -11,6 +11,7 @@
 
 #include "engine/uci_engine.h"
 #include "net/http_session.h"
+#include "rooms/room_settings.h"
 
 namespace pf::server {
 
@@ -23,6 +24,7 @@ struct ServerConfig {
   int engines = 1;
   std::optional<std::uint64_t> seed;  // fixes the bot's random choices
   SessionLimits limits;
+  RoomSettings rooms;  // rooms.stateDir empty: rooms are not journaled
 };
 
 class EnginePool;

@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <future>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 namespace pawnforge {
@@ -18,6 +20,7 @@ enum class ArgKind { Text, U32 };
 struct ArgSpec {
   std::string_view name;
   ArgKind kind;
+  bool optional = false;
 };
 
 struct CommandSpec {
@@ -30,7 +33,10 @@ const std::array<CommandSpec, 5> kCommands{{
     {"store_write", {{"key", ArgKind::Text}, {"contents", ArgKind::Text}}},
     {"export_backup", {{"contents", ArgKind::Text}}},
     {"engine_analyze",
-     {{"fen", ArgKind::Text}, {"depth", ArgKind::U32}, {"multipv", ArgKind::U32}}},
+     {{"fen", ArgKind::Text},
+      {"depth", ArgKind::U32},
+      {"multipv", ArgKind::U32},
+      {"slot", ArgKind::Text, true}}},
     {"engine_stop", {}},
 }};
 
@@ -71,6 +77,7 @@ Result<Done> Commands::check(const std::string& name, const json& args) {
     return fail("Arguments invalides pour " + name + " : un objet JSON est attendu");
   for (const auto& arg : spec->args) {
     const auto found = args.find(std::string(arg.name));
+    if (found == args.end() && arg.optional) continue;
     if (found == args.end())
       return fail("Argument manquant pour " + name + " : " + std::string(arg.name));
     const bool ok = arg.kind == ArgKind::Text ? found->is_string() : isU32(*found);
@@ -79,8 +86,37 @@ Result<Done> Commands::check(const std::string& name, const json& args) {
   return Done{};
 }
 
+void Commands::dispatch(const std::string& name, const json& args, Reply reply) {
+  if (auto checked = check(name, args); !checked) return reply(checked.failure());
+  if (name == "engine_analyze") {
+    SearchRequest request{text(args, "fen"), u32(args, "depth"), u32(args, "multipv"),
+                          args.contains("slot") ? text(args, "slot") : std::string()};
+    return engine_.submitSearch(std::move(request), [reply](Result<EngineLines> lines) {
+      reply(lines ? Result<json>(json(lines.value())) : Result<json>(lines.failure()));
+    });
+  }
+  if (name == "engine_stop") {
+    return engine_.submitStop([reply](Result<Done> stopped) {
+      reply(stopped ? Result<json>(json(nullptr)) : Result<json>(stopped.failure()));
+    });
+  }
+  std::optional<Result<json>> result;
+  try {
+    result = runBody(name, args);
+  } catch (const std::exception& e) {
+    result = fail(std::string("Erreur interne : ") + e.what());
+  }
+  reply(std::move(*result));
+}
+
 Result<json> Commands::run(const std::string& name, const json& args) {
-  if (auto checked = check(name, args); !checked) return checked.failure();
+  std::promise<Result<json>> answer;
+  auto future = answer.get_future();
+  dispatch(name, args, [&answer](Result<json> result) { answer.set_value(std::move(result)); });
+  return future.get();
+}
+
+Result<json> Commands::runBody(const std::string& name, const json& args) {
   if (name == "store_read") {
     auto read = store_.read(text(args, "key"));
     if (!read) return read.failure();
@@ -91,19 +127,9 @@ Result<json> Commands::run(const std::string& name, const json& args) {
     if (!written) return written.failure();
     return json(nullptr);
   }
-  if (name == "export_backup") {
-    auto path = backup_.exportBackup(text(args, "contents"));
-    if (!path) return path.failure();
-    return json(path.value());
-  }
-  if (name == "engine_analyze") {
-    auto lines = engine_.analyze(text(args, "fen"), u32(args, "depth"), u32(args, "multipv"));
-    if (!lines) return lines.failure();
-    return json(lines.value());
-  }
-  auto stopped = engine_.stop();  // engine_stop, the last name in the table
-  if (!stopped) return stopped.failure();
-  return json(nullptr);
+  auto path = backup_.exportBackup(text(args, "contents"));  // export_backup, the last one left
+  if (!path) return path.failure();
+  return json(path.value());
 }
 
 }  // namespace pawnforge

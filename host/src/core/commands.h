@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -20,10 +21,19 @@ class Commands {
   // Refuses an unknown name or a missing or mistyped argument, with the bridge's own text.
   static Result<Done> check(const std::string& name, const nlohmann::json& args);
 
-  // Checks, then runs the body. Blocking: call from a worker thread, never the window's.
+  using Reply = std::function<void(Result<nlohmann::json>)>;
+
+  // Checks, then runs the body. Store and backup bodies run on the calling thread (a worker,
+  // never the window's) and answer before returning; engine commands are handed to the
+  // engine's queue and answered from its thread, so no caller waits for a search.
+  void dispatch(const std::string& name, const nlohmann::json& args, Reply reply);
+
+  // dispatch, waiting for the answer.
   Result<nlohmann::json> run(const std::string& name, const nlohmann::json& args);
 
  private:
+  Result<nlohmann::json> runBody(const std::string& name, const nlohmann::json& args);
+
   Store& store_;
   EngineState& engine_;
   const BackupWriter& backup_;

@@ -75,6 +75,9 @@ Result<std::unique_ptr<EngineSession>> EngineSession::start(const std::filesyste
   posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  // Libraries of the window (GTK, WebKit) open descriptors without close-on-exec: the engine
+  // gets its three pipes and nothing else, so it can never keep one of ours alive.
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   std::string path = engine.string();
   char* argv[] = {path.data(), nullptr};
   pid_t pid = -1;
@@ -138,18 +141,19 @@ Result<std::vector<std::string>> EngineSession::readUntil(std::string_view prefi
   }
 }
 
-Result<std::vector<std::string>> EngineSession::search(std::string_view fen, std::uint32_t depth,
-                                                       std::uint32_t multipv) {
+Result<Done> EngineSession::prepare(std::string_view fen, std::uint32_t multipv) {
   if (!isAcceptableFen(fen)) return fail(kInvalidFen);
   const std::string setMultiPv =
       "setoption name MultiPV value " + std::to_string(clampMultiPv(multipv));
-  if (auto sent = sendLine(setMultiPv); !sent) return sent.failure();
-  if (auto sent = sendLine("isready"); !sent) return sent.failure();
+  if (auto sent = sendLine(setMultiPv); !sent) return sent;
+  if (auto sent = sendLine("isready"); !sent) return sent;
   if (auto replies = readUntil("readyok"); !replies) return replies.failure();
-  if (auto sent = sendLine("position fen " + std::string(fen)); !sent) return sent.failure();
-  const std::string go = "go depth " + std::to_string(clampDepth(depth)) + " movetime 8000";
-  if (auto sent = sendLine(go); !sent) return sent.failure();
-  return readUntil("bestmove");
+  return sendLine("position fen " + std::string(fen));
+}
+
+Result<Done> EngineSession::go(std::uint32_t depth, std::uint64_t fixedNodes) {
+  if (fixedNodes > 0) return sendLine("go nodes " + std::to_string(fixedNodes));
+  return sendLine("go depth " + std::to_string(clampDepth(depth)) + " movetime 8000");
 }
 
 }  // namespace pawnforge

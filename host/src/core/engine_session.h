@@ -33,9 +33,17 @@ class EngineSession {
   // Kills the process and waits for it: a session is only ever dropped after a failure or a stop.
   ~EngineSession();
 
-  // One search; returns every line after "readyok" up to and including the "bestmove" line.
-  Result<std::vector<std::string>> search(std::string_view fen, std::uint32_t depth,
-                                          std::uint32_t multipv);
+  // A search in three steps, so that its owner can decide at the last moment whether to start
+  // it and can interrupt it from another thread once it runs:
+  // prepare: MultiPV, "isready"/"readyok", the position.
+  Result<Done> prepare(std::string_view fen, std::uint32_t multipv);
+  // go: the "go" line itself ("go depth {d} movetime 8000", or "go nodes {n}" when fixed).
+  Result<Done> go(std::uint32_t depth, std::uint64_t fixedNodes = 0);
+  // collect: every line up to and including the "bestmove" line.
+  Result<std::vector<std::string>> collect() { return readUntil("bestmove"); }
+  // Asks a running search to end now; it still answers with its "bestmove" line. Must not
+  // overlap another write to the engine (the owner serialises it with `go`).
+  Result<Done> interrupt() { return sendLine("stop"); }
 
   pid_t pid() const { return pid_; }
 

@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "app_info.h"
+#include "files.h"
 
 namespace pawnforge {
 
@@ -68,6 +68,21 @@ Result<fs::path> storeFolder(const EnvLookup& env) {
   return base.value() / kIdentifier;
 }
 
+Result<fs::path> cacheHome(const EnvLookup& env) {
+  if (auto dir = absoluteVar(env, "XDG_CACHE_HOME")) return *dir;
+  auto home = homeDir(env);
+  if (!home) return home.failure();
+  return home.value() / ".cache";
+}
+
+Result<WebDataFolders> webDataFolders(const EnvLookup& env) {
+  auto store = storeFolder(env);
+  if (!store) return store.failure();
+  auto cache = cacheHome(env);
+  if (!cache) return cache.failure();
+  return WebDataFolders{store.value() / "webkit", cache.value() / kIdentifier};
+}
+
 std::optional<fs::path> parseUserDirs(std::string_view text, std::string_view name,
                                       const fs::path& home) {
   std::optional<fs::path> found;
@@ -95,20 +110,23 @@ Result<fs::path> documentsDir(const EnvLookup& env) {
   if (!home) return home.failure();
   fs::path config = home.value() / ".config";
   if (auto dir = absoluteVar(env, "XDG_CONFIG_HOME")) config = *dir;
-  std::ifstream file(config / "user-dirs.dirs");
-  if (file) {
-    std::stringstream text;
-    text << file.rdbuf();
-    if (auto dir = parseUserDirs(text.str(), "XDG_DOCUMENTS_DIR", home.value())) return *dir;
+  if (auto text = readWholeFile(config / "user-dirs.dirs")) {
+    if (auto dir = parseUserDirs(text.value(), "XDG_DOCUMENTS_DIR", home.value())) return *dir;
   }
   return home.value() / "Documents";
 }
 
-Result<fs::path> executableDir() {
+Result<fs::path> executableDir(const fs::path& selfLink) {
   std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  fs::path exe = fs::read_symlink(selfLink, ec);
   if (ec) return fail(ec.message());
   return exe.parent_path();
+}
+
+Result<fs::path> enginePath(const fs::path& selfLink) {
+  auto dir = executableDir(selfLink);
+  if (!dir) return dir.failure();
+  return dir.value() / "stockfish";
 }
 
 }  // namespace pawnforge

@@ -26,6 +26,17 @@ Result<std::filesystem::path> dataHome(const EnvLookup& env);
 // The store folder: the data home joined with the application identifier.
 Result<std::filesystem::path> storeFolder(const EnvLookup& env);
 
+// $XDG_CACHE_HOME when absolute, else ~/.cache.
+Result<std::filesystem::path> cacheHome(const EnvLookup& env);
+
+// Where the web view keeps its own files (local storage, caches): under the program's own
+// folders, never a folder named after the executable.
+struct WebDataFolders {
+  std::filesystem::path data;   // {store folder}/webkit
+  std::filesystem::path cache;  // {cache home}/com.pawnforge.desktop
+};
+Result<WebDataFolders> webDataFolders(const EnvLookup& env);
+
 // XDG_DOCUMENTS_DIR from $XDG_CONFIG_HOME/user-dirs.dirs, else ~/Documents.
 Result<std::filesystem::path> documentsDir(const EnvLookup& env);
 
@@ -33,7 +44,11 @@ Result<std::filesystem::path> documentsDir(const EnvLookup& env);
 std::optional<std::filesystem::path> parseUserDirs(std::string_view text, std::string_view name,
                                                    const std::filesystem::path& home);
 
-// Folder of the running executable.
-Result<std::filesystem::path> executableDir();
+// Folder of the running executable, read from `selfLink`; the system's error when it cannot.
+Result<std::filesystem::path> executableDir(
+    const std::filesystem::path& selfLink = "/proc/self/exe");
+
+// The engine beside the executable: "{executable folder}/stockfish".
+Result<std::filesystem::path> enginePath(const std::filesystem::path& selfLink = "/proc/self/exe");
 
 }  // namespace pawnforge

@@ -4,8 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <string>
 
+#include "files.h"
 #include "utf8.h"
 
 namespace pawnforge {
@@ -14,43 +18,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Result<std::string> readWholeFile(const fs::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return systemFailure(errno);
-  std::string text;
-  char buffer[65536];
+// Every write gets a temporary file of its own, created exclusively: another process writing
+// the same key (a second copy of the program) can never truncate or rename a file this one is
+// still writing. Flushed before it is renamed, so a crash leaves the old text or the new one.
+Result<fs::path> writeTemporary(const fs::path& folder, std::string_view key,
+                                std::string_view contents) {
+  static std::atomic<std::uint64_t> sequence{0};
+  const std::string prefix = std::string(key) + "." + std::to_string(::getpid()) + "-";
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      return systemFailure(err);
+    const fs::path tmp = folder / (prefix + std::to_string(++sequence) + ".tmp");
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;  // left behind by an earlier process of this id
+    if (fd < 0) return systemFailure(errno);
+    auto written = writeAll(fd, contents);
+    if (written && ::fsync(fd) != 0) written = systemFailure(errno);
+    if (::close(fd) != 0 && written) written = systemFailure(errno);
+    if (!written) {
+      ::unlink(tmp.c_str());
+      return written.failure();
     }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
+    return tmp;
   }
-  ::close(fd);
-  return text;
-}
-
-Result<Done> writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return systemFailure(errno);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return Done{};
-}
-
-Result<Done> writeDurably(const fs::path& file, std::string_view contents) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return systemFailure(errno);
-  auto written = writeAll(fd, contents);
-  if (written && ::fsync(fd) != 0) written = systemFailure(errno);
-  if (::close(fd) != 0 && written) written = systemFailure(errno);
-  return written;
 }
 
 // Makes a finished rename survive a power cut; some file systems refuse, which changes nothing.
@@ -94,10 +82,14 @@ Result<Done> Store::write(std::string_view key, std::string_view contents) {
   std::error_code ec;
   fs::create_directories(folder.value(), ec);
   if (ec) return fail(ec.message());
-  const fs::path tmp = folder.value() / (std::string(key) + ".tmp");
+  auto tmp = writeTemporary(folder.value(), key, contents);
+  if (!tmp) return tmp.failure();
   const fs::path target = folder.value() / (std::string(key) + ".json");
-  if (auto written = writeDurably(tmp, contents); !written) return written;
-  if (::rename(tmp.c_str(), target.c_str()) != 0) return systemFailure(errno);
+  if (::rename(tmp.value().c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(tmp.value().c_str());
+    return systemFailure(err);
+  }
   syncFolder(folder.value());
   return Done{};
 }

@@ -27,13 +27,14 @@ class Store {
   // The stored text, or nothing when there is no such document. Takes no lock, creates nothing.
   Result<std::optional<std::string>> read(std::string_view key) const;
 
-  // Writes "{key}.tmp", flushes it, renames it over "{key}.json" and flushes the folder, so a
-  // crash leaves either the whole old text or the whole new one.
+  // Writes a temporary file of its own beside "{key}.json", flushes it, renames it over
+  // "{key}.json" and flushes the folder, so a crash leaves either the whole old text or the
+  // whole new one, whoever else writes the same key. A failed write removes its temporary file.
   Result<Done> write(std::string_view key, std::string_view contents);
 
  private:
   FolderResolver folder_;
-  PoisonableMutex lock_;  // StoreLock: serialises writes
+  PoisonableMutex lock_;  // StoreLock: serialises this process's writes
 };
 
 }  // namespace pawnforge

@@ -10,9 +10,9 @@
 
 namespace pawnforge {
 
-// Runs command bodies off the window's thread. Bodies block (a lock, the engine), so the pool
-// grows while every worker is busy, up to `maxThreads`: a store read never queues behind
-// searches waiting for the engine.
+// Runs command bodies off the window's thread. Store bodies may block on a write in progress,
+// so the pool grows while every worker is busy, up to `maxThreads`. Engine commands do not
+// stay here: they are handed to the engine's own queue (EngineState).
 class WorkerPool {
  public:
   explicit WorkerPool(std::size_t maxThreads = 16) : maxThreads_(maxThreads) {}

@@ -1,6 +1,5 @@
 #include "bridge.h"
 
-#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,23 +65,21 @@ gboolean runOnWindowThread(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-Result<nlohmann::json> runGuarded(Commands& commands, const InvokeMessage& call) {
-  try {
-    return commands.run(call.name, call.args);
-  } catch (const std::exception& e) {
-    return fail(std::string("Erreur interne : ") + e.what());
-  }
-}
-
 // On a worker: parsing a 16 MB library document must not stall the window either.
 void handleOnWorker(HostContext& host, const std::string& text, WindowTask* task) {
   auto message = parseBridgeMessage(text, host.token);
-  if (!message) {
-    task->replyText = replyText(message.failure());
-  } else if (const auto* call = std::get_if<InvokeMessage>(&message.value())) {
-    task->replyText = replyText(runGuarded(*host.commands, *call));
-  } else {
+  if (message) {
+    if (const auto* call = std::get_if<InvokeMessage>(&message.value())) {
+      // Engine commands answer later from the engine's thread; this worker is free at once.
+      host.commands->dispatch(call->name, call->args, [task](Result<nlohmann::json> result) {
+        task->replyText = replyText(result);
+        g_main_context_invoke(nullptr, runOnWindowThread, task);
+      });
+      return;
+    }
     task->message = std::move(message).value();
+  } else {
+    task->replyText = replyText(message.failure());
   }
   g_main_context_invoke(nullptr, runOnWindowThread, task);
 }

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "app_info.h"
 #include "automation.h"
 #include "backup.h"
 #include "commands.h"
@@ -18,14 +19,26 @@
 
 using namespace pawnforge;
 
+namespace {
+
+// The first launch opens the window; a later launch of the program (another process, same
+// application id) only activates this one, which raises its window, and then ends.
+void onActivate(GtkApplication* app, gpointer data) {
+  auto& host = *static_cast<HostContext*>(data);
+  if (host.window) return gtk_window_present(GTK_WINDOW(host.window));
+  createMainWindow(host, startedByWebDriver());
+  gtk_application_add_window(app, GTK_WINDOW(host.window));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
-  gtk_init(&argc, &argv);
 
   // Shared state lives as long as the process; it is never torn down (see the end of main).
-  auto exeDir = executableDir();
-  auto* engine =
-      new EngineState(exeDir ? exeDir.value() / "stockfish" : std::filesystem::path("stockfish"));
+  // The engine's path is looked up at each start: when the system cannot name our executable,
+  // that failure is the command's answer.
+  auto* engine = new EngineState([] { return enginePath(); });
   auto* store = new Store([] { return storeFolder(processEnv()); });
   auto* backup =
       new BackupWriter([] { return documentsDir(processEnv()); }, BackupWriter::systemClock());
@@ -38,9 +51,11 @@ int main(int argc, char** argv) {
   host->startUrl = devUrl && *devUrl ? devUrl : kAppStartUrl;
   host->appOrigin = originOf(host->startUrl);
 
-  createMainWindow(*host, startedByWebDriver());
-  gtk_main();
+  // One program per session bus: two copies on one store would overwrite each other's work.
+  GtkApplication* app = gtk_application_new(kIdentifier, G_APPLICATION_DEFAULT_FLAGS);
+  g_signal_connect(app, "activate", G_CALLBACK(onActivate), host);
+  const int status = g_application_run(G_APPLICATION(app), argc, argv);
   // Closing the window ends the host at once: a running search is not waited for, and the
   // engine's input pipe closes with the process.
-  _exit(0);
+  _exit(status);
 }

@@ -5,6 +5,7 @@
 #include "bridge.h"
 #include "navigation.h"
 #include "paint_probe.h"
+#include "paths.h"
 #include "request_log.h"
 #include "scheme.h"
 
@@ -19,10 +20,23 @@ void onViewClose(WebKitWebView*, gpointer data) {
   gtk_widget_destroy(static_cast<HostContext*>(data)->window);
 }
 
+// WebKit's own files (local storage, caches) go under the program's folders instead of folders
+// named after the executable; without a home to put them in, nothing is kept at all.
+WebKitWebContext* makeWebContext() {
+  auto folders = webDataFolders(processEnv());
+  if (!folders) return webkit_web_context_new_ephemeral();
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", folders.value().data.c_str(), "base-cache-directory",
+      folders.value().cache.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  return context;
+}
+
 }  // namespace
 
 void createMainWindow(HostContext& host, bool automated) {
-  host.webContext = webkit_web_context_new();
+  host.webContext = makeWebContext();
   registerAppScheme(host.webContext);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   installBridge(host, content);
@@ -48,7 +62,6 @@ void createMainWindow(HostContext& host, bool automated) {
   gtk_window_set_geometry_hints(GTK_WINDOW(host.window), nullptr, &limits, GDK_HINT_MIN_SIZE);
   gtk_widget_set_size_request(GTK_WIDGET(host.view), kMinWidth, kMinHeight);
   gtk_container_add(GTK_CONTAINER(host.window), GTK_WIDGET(host.view));
-  g_signal_connect(host.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   webkit_web_view_load_uri(host.view, host.startUrl.c_str());
   gtk_widget_show_all(host.window);

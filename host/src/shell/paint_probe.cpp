@@ -28,7 +28,7 @@ constexpr const char* kProbe = R"JS((() => {
 void onPainted(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
   std::puts("painted");
   std::fflush(stdout);
-  gtk_main_quit();
+  g_application_quit(g_application_get_default());
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The real program in a real window, driven through WebKit's WebDriver (classic protocol):
-// the page calls the host's commands through its bridge, the window keeps its minimum size, and
+// the page calls the host's commands through its bridge, the window keeps its minimum size, a
+// second launch hands over to the first, nothing is written outside the program's folders, and
 // a game against the bot runs on the local Stockfish (moves dragged with the pointer, a hint, a
 // take-back, the engine killed and back, resigning, the record in the library and on disk).
 //   node webdriver.mjs <path to pawnforge>
+// Run it inside its own D-Bus session (see ./run): the program is single-instance per session.
 import { strict as assert } from 'node:assert';
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -14,9 +16,19 @@ import { offMachine } from '../../../ui/e2e/loopback.mjs';
 const program = process.argv[2];
 assert.ok(program && existsSync(program), `program not found: ${program}`);
 
-const dataHome = mkdtempSync(join(tmpdir(), 'pawnforge-e2e-'));
+const scratch = mkdtempSync(join(tmpdir(), 'pawnforge-e2e-'));
+const dataHome = join(scratch, 'data');
+const cacheHome = join(scratch, 'cache');
 // Every request the page makes lands here; the last check proves none left the machine.
-const requestLog = join(dataHome, 'requests.log');
+const requestLog = join(scratch, 'requests.log');
+const programEnv = {
+  ...process.env,
+  XDG_DATA_HOME: dataHome,
+  XDG_CACHE_HOME: cacheHome,
+  PAWNFORGE_REQUEST_LOG: requestLog,
+  // GL's shader cache is shared by every program and written late by exiting web processes.
+  MESA_SHADER_CACHE_DISABLE: 'true',
+};
 const freePort = () =>
   new Promise((resolve) => {
     const server = createServer().listen(0, '127.0.0.1', () => {
@@ -36,7 +48,7 @@ writeFileSync(
 
 const port = await freePort();
 const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
-  env: { ...process.env, XDG_DATA_HOME: dataHome, PAWNFORGE_REQUEST_LOG: requestLog },
+  env: programEnv,
   stdio: ['ignore', 'inherit', 'inherit'],
 });
 const base = `http://127.0.0.1:${port}`;
@@ -319,6 +331,45 @@ try {
     assert.ok(!value.lines.some((l) => l === 'uciok' || l === 'readyok'));
   });
 
+  await check('store commands are answered while more searches wait than there are workers', async () => {
+    const { value, error } = await inPage(`
+      const host = window.__PAWNFORGE_HOST__;
+      const fen = 'r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2PP1N2/PP3PPP/RNBQ1RK1 w - - 0 7';
+      const order = [];
+      const slots = Array.from({ length: 18 }, (_, i) => 'e2e' + i);
+      const deep = slots.map((slot) =>
+        host.invoke('engine_analyze', { fen, depth: 22, multipv: 3, slot }).then(
+          () => order.push('search'),
+          (e) => order.push(e.message),
+        ));
+      const read = await host.invoke('store_read', { key: 'e2e_probe_v1' });
+      order.push('store_read');
+      // A newer search in each slot replaces the deep one, so nothing is left running.
+      const quick = await Promise.all(slots.map((slot) =>
+        host.invoke('engine_analyze', { fen, depth: 1, multipv: 1, slot })));
+      await Promise.all(deep);
+      return { read, order, quickEnds: quick.map((lines) => lines.at(-1).split(' ')[0]) };`);
+    assert.equal(error, undefined);
+    assert.equal(typeof value.read, 'string');
+    assert.equal(value.order[0], 'store_read');
+    assert.deepEqual(
+      value.order.slice(1),
+      Array(18).fill('Analyse remplacée par une demande plus récente'),
+    );
+    assert.deepEqual(value.quickEnds, Array(18).fill('bestmove'));
+  });
+
+  await check('a second launch hands over to the running program and ends', async () => {
+    const second = spawn(program, [], { env: programEnv, stdio: 'ignore' });
+    // A copy that opened a window of its own would never end: it is ended here, and fails.
+    const guard = setTimeout(() => second.kill(), 60000);
+    const code = await new Promise((resolve) => second.on('exit', (c, signal) => resolve(signal ?? c)));
+    clearTimeout(guard);
+    assert.equal(code, 0, 'the second copy kept running');
+    const { value } = await inPage(`return document.title;`);
+    assert.equal(value, 'PawnForge — Chess Studio & AI Lab');
+  });
+
   await check('navigation away from the application is refused', async () => {
     const { value } = await inPage(`
       location.href = 'http://127.0.0.1:9/elsewhere';
@@ -360,7 +411,28 @@ try {
 } finally {
   if (session) await call('DELETE', `/session/${session}`).catch(() => {});
   driver.kill();
-  rmSync(dataHome, { recursive: true, force: true });
+}
+
+await check('everything written stays in the com.pawnforge.desktop folders', async () => {
+  assert.deepEqual(readdirSync(dataHome), ['com.pawnforge.desktop']);
+  // Besides caches every program of the session shares: GL shaders, and settings when the
+  // session has no runtime folder.
+  const shared = new Set(['mesa_shader_cache', 'dconf']);
+  assert.deepEqual(
+    readdirSync(cacheHome).filter((name) => !shared.has(name)),
+    ['com.pawnforge.desktop'],
+  );
+});
+// The web processes may still be writing their caches as they end.
+for (let tries = 0; ; tries++) {
+  try {
+    rmSync(scratch, { recursive: true, force: true });
+    break;
+  } catch (err) {
+    if (tries === 50) console.log(`# left behind: ${scratch} (${err.code})`);
+    if (tries === 50) break;
+    await sleep(200);
+  }
 }
 
 const failed = results.filter(([, ok]) => !ok).length;

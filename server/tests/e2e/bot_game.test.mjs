@@ -4,7 +4,8 @@
 // Exits 77 (skipped) when the interface is not built.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { existsSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath, pathToFileURL } from "node:url";
@@ -27,12 +28,17 @@ const { assertLoopbackOnly, blockedRequests } = await import(
 
 const WAIT = { timeout: 60_000 };
 let server, base, browser;
+// The rooms' journal goes to a folder of the test's own, never the user's state folder.
+const stateDir = mkdtempSync(join(tmpdir(), "pf-bot-game-"));
 
 function startServer() {
   return new Promise((ok, fail) => {
     const child = spawn(
       serverBinary,
-      ["--port", "0", "--bind", "127.0.0.1", "--engines", "2", "--ui", dist],
+      [
+        ...["--port", "0", "--bind", "127.0.0.1", "--engines", "2", "--ui", dist],
+        ...["--state", mkdtempSync(join(stateDir, "s-"))],
+      ],
       { stdio: ["ignore", "pipe", "inherit"] },
     );
     let out = "";
@@ -53,6 +59,7 @@ before(async () => {
 after(async () => {
   await browser?.close();
   server?.kill("SIGTERM");
+  rmSync(stateDir, { recursive: true, force: true });
   assertLoopbackOnly(blockedRequests, "a browser page");
 });
 
@@ -186,7 +193,7 @@ test("a server that stops answering: the game waits with a message and goes on o
   // The same address answers again: "Réessayer" and the bot plays.
   const port = new URL(second.base).port;
   second = await new Promise((ok, fail) => {
-    const child = spawn(serverBinary, ["--port", port, "--bind", "127.0.0.1", "--engines", "1"], {
+    const child = spawn(serverBinary, ["--port", port, "--bind", "127.0.0.1", "--engines", "1", "--state", mkdtempSync(join(stateDir, "s-"))], {
       stdio: ["ignore", "pipe", "inherit"],
     });
     let out = "";

@@ -4,8 +4,9 @@
 // Exits 77 (skipped) when the interface is not built.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { existsSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:http";
+import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { after, before, test } from "node:test";
 import { fileURLToPath, pathToFileURL } from "node:url";
@@ -33,12 +34,17 @@ const { assertLoopbackOnly, blockedRequests, guardBrowser } = await import(
 
 const WAIT = { timeout: 30_000 };
 let server, base, browser, otherSite;
+// The rooms' journal goes to a folder of the test's own, never the user's state folder.
+const stateDir = mkdtempSync(join(tmpdir(), "pf-web-mode-"));
 
 function startServer() {
   return new Promise((ok, fail) => {
     const child = spawn(
       serverBinary,
-      ["--port", "0", "--bind", "127.0.0.1", "--engines", "1", "--ui", dist],
+      [
+        ...["--port", "0", "--bind", "127.0.0.1", "--engines", "1", "--ui", dist],
+        ...["--state", stateDir],
+      ],
       {
         stdio: ["ignore", "pipe", "inherit"],
       },
@@ -84,6 +90,7 @@ after(async () => {
   await browser?.close();
   otherSite?.close();
   server?.kill("SIGTERM");
+  rmSync(stateDir, { recursive: true, force: true });
   assertLoopbackOnly(blockedRequests, "a browser page");
 });
 

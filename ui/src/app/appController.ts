@@ -12,7 +12,12 @@ import { soundPlayer } from '../platform/sound';
 import { buildPublicProfile, type PublicProfile } from '../library/stats';
 import { AnalysisController } from '../analysis/analysisController';
 import { BoardState } from './boardState';
-import { BotGameController, otherSide, type BotMoveSource } from '../play/botGameController';
+import {
+  BotGameController,
+  HINT_SLOT,
+  otherSide,
+  type BotMoveSource,
+} from '../play/botGameController';
 import { realTime, type TimeSource } from '../play/timeSource';
 import { selectBotMove } from '../bot/selectBotMove';
 import { CoachController } from '../coach/coachController';
@@ -101,8 +106,8 @@ export class AppController {
     this.playSound = opts.playSound ?? ((flags) => playMoveSound(flags));
     this.request =
       opts.requestAnalysis ??
-      ((base, fen, sans, depth, multipv, signal) =>
-        requestAnalysis(base, fen, sans, depth, multipv, signal));
+      ((base, fen, sans, depth, multipv, signal, slot) =>
+        requestAnalysis(base, fen, sans, depth, multipv, signal, slot));
     this.displayName = computed(() => displayName(this.settings.value));
     const request = this.request;
     this.bot = new BotGameController({
@@ -114,8 +119,8 @@ export class AppController {
       selectMove:
         opts.selectBotMove ??
         ((fen, sans, config, serverBase) => selectBotMove(fen, sans, config, { serverBase })),
-      analyse: (base, fen, sans, depth, multipv) =>
-        request(base, fen, sans, depth, multipv, new AbortController().signal),
+      analyse: (base, fen, sans, depth, multipv, signal) =>
+        request(base, fen, sans, depth, multipv, signal, HINT_SLOT),
       live: this.analysis.live,
       sounds: {
         move: (flags) => this.playSound(flags),

@@ -1,7 +1,12 @@
 import { signal } from '@preact/signals';
 import { describe, expect, it, vi } from 'vitest';
 import type { PositionAnalysis } from '../chess/engine';
-import { liveAnalysisDepth, watchLiveAnalysis, type AnalysisRequest } from './liveAnalysis';
+import {
+  LIVE_SLOT,
+  liveAnalysisDepth,
+  watchLiveAnalysis,
+  type AnalysisRequest,
+} from './liveAnalysis';
 import type { Mode } from './navigation';
 
 describe('liveAnalysisDepth', () => {
@@ -29,11 +34,12 @@ function fakeRequest() {
     fen: string;
     depth: number;
     signal: AbortSignal;
+    slot: string;
     resolve: (a: PositionAnalysis) => void;
   }[] = [];
-  const request: AnalysisRequest = (_base, fen, _sans, depth, _multipv, signal) =>
+  const request: AnalysisRequest = (_base, fen, _sans, depth, _multipv, signal, slot) =>
     new Promise((resolve, reject) => {
-      calls.push({ fen, depth, signal, resolve });
+      calls.push({ fen, depth, signal, slot, resolve });
       signal.addEventListener('abort', () => reject(new DOMException('aborted', 'AbortError')));
     });
   return { calls, request };
@@ -78,6 +84,8 @@ describe('watchLiveAnalysis', () => {
     ]);
     expect(s.calls.slice(0, 4).every((c) => c.signal.aborted)).toBe(true);
     expect(s.onChange).toHaveBeenCalledTimes(5);
+    // All in one slot of the host's engine queue: each search replaces the one before.
+    expect(new Set(s.calls.map((c) => c.slot))).toEqual(new Set([LIVE_SLOT]));
     s.stop();
     expect(s.calls[4].signal.aborted).toBe(true);
   });

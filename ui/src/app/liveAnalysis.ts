@@ -23,7 +23,11 @@ export type AnalysisRequest = (
   depth: number,
   multipv: number,
   signal: AbortSignal,
+  slot: string,
 ) => Promise<PositionAnalysis>;
+
+/** The live analysis's slot in the host's engine queue: each request replaces the last. */
+export const LIVE_SLOT = 'live';
 
 export interface LiveAnalysisOptions {
   fen: ReadonlySignal<string>;
@@ -39,8 +43,9 @@ export interface LiveAnalysisOptions {
 
 /**
  * Asks for an analysis of the shown position whenever the position, the mode, the server
- * address or the depth changes. The previous request is aborted (only a server request
- * actually stops; a local search finishes and its result still arrives). Failures are silent.
+ * address or the depth changes. The previous request is aborted: a server request stops, and
+ * a local search is replaced in the host's engine queue by the next one of `LIVE_SLOT` (if the
+ * view is left, it finishes and its result is ignored by the FEN check). Failures are silent.
  * Returns the function that stops watching.
  */
 export function watchLiveAnalysis(o: LiveAnalysisOptions): () => void {
@@ -57,7 +62,8 @@ export function watchLiveAnalysis(o: LiveAnalysisOptions): () => void {
       if (depth === null) return;
       const controller = new AbortController();
       abort = controller;
-      o.request(o.base.value, o.fen.value, o.sanPath(), depth, LIVE_LINES, controller.signal).then(
+      const { signal } = controller;
+      o.request(o.base.value, o.fen.value, o.sanPath(), depth, LIVE_LINES, signal, LIVE_SLOT).then(
         (analysis) => o.onResult(analysis),
         () => {},
       );

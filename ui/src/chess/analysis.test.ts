@@ -98,6 +98,24 @@ describe('requestAnalysis in the desktop', () => {
     expect(server.seen).toEqual([]);
   });
 
+  it('passes a slot to the host, and a replaced search never falls back to the server', async () => {
+    await serve({ body: JSON.stringify(SERVER_ANALYSIS) });
+    host.desktop = true;
+    const calls: unknown[] = [];
+    const replaced = new Error('Analyse remplacée par une demande plus récente');
+    host.invoke = async (name, args) => {
+      calls.push([name, args]);
+      throw replaced;
+    };
+    const controller = new AbortController();
+    const first = requestAnalysis(server.base, FEN, [], 13, 3, controller.signal, 'live');
+    controller.abort(); // the watcher moved on before the host answered
+    await expect(first).rejects.toBe(replaced);
+    expect(calls).toEqual([['engine_analyze', { fen: FEN, depth: 13, multipv: 3, slot: 'live' }]]);
+    expect(server.seen).toEqual([]);
+    expect(console.warn).not.toHaveBeenCalled();
+  });
+
   it.each([
     [
       'the host command fails',

@@ -127,10 +127,15 @@ export function winPercent(cpWhite: number): number {
   return 50 + 50 * (2 / (1 + Math.exp(-0.00368208 * cp)) - 1);
 }
 
-/** An analyser over any `engine_analyze` command implementation. */
-export function commandAnalyzer(call: CommandCall): Analyzer {
+/**
+ * An analyser over any `engine_analyze` command implementation. With a `slot`, each search
+ * replaces the previous one of that slot still queued or running in the host (which then
+ * rejects): for the live analysis, where only the shown position matters.
+ */
+export function commandAnalyzer(call: CommandCall, slot?: string): Analyzer {
   return async (fen, depth, multipv) => {
-    const output = await call('engine_analyze', { fen, depth, multipv });
+    const args = slot === undefined ? { fen, depth, multipv } : { fen, depth, multipv, slot };
+    const output = await call('engine_analyze', args);
     if (!Array.isArray(output)) throw new Error('Réponse du moteur illisible');
     return parseEngineOutput(fen, output as string[]);
   };
@@ -138,6 +143,10 @@ export function commandAnalyzer(call: CommandCall): Analyzer {
 
 /** The local Stockfish through the host. */
 export const localAnalyzer: Analyzer = commandAnalyzer((name, args) => invoke(name, args));
+
+/** The local Stockfish in a replaceable slot of the host's engine queue. */
+export const slotAnalyzer = (slot: string): Analyzer =>
+  commandAnalyzer((name, args) => invoke(name, args), slot);
 
 export async function buildPositionAnalysis(
   analyzer: Analyzer,

@@ -31,6 +31,22 @@ describe('localOrServer', () => {
     ).rejects.toThrow('Erreur moteur Stockfish (502)');
   });
 
+  it('passes on a local failure once its caller gave up, without the server', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const server = ok('server');
+    const controller = new AbortController();
+    controller.abort();
+    await expect(
+      localOrServer(fail('Analyse remplacée'), server, true, controller.signal),
+    ).rejects.toThrow('Analyse remplacée');
+    expect(server).not.toHaveBeenCalled();
+    expect(warn).not.toHaveBeenCalled();
+    // Still wanted: the server answers as usual.
+    await expect(
+      localOrServer(fail('local'), server, true, new AbortController().signal),
+    ).resolves.toBe('server');
+  });
+
   it('never tries the local engine in web mode', async () => {
     const local = ok('local');
     await expect(localOrServer(local, ok('server'), false)).resolves.toBe('server');

@@ -2,8 +2,9 @@
 // (driven over UCI as the host drives it), in web mode through the companion server on
 // loopback. The player follows the hint of each move ("La solution") until the bot is mated.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { existsSync } from 'node:fs';
-import { resolve } from 'node:path';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import { selectBotMove } from '../bot/selectBotMove';
 import { requestAnalysis } from '../chess/analysis';
@@ -88,10 +89,11 @@ describe('desktop mode, local Stockfish', () => {
 describe.skipIf(!existsSync(SERVER))('web mode, companion server', () => {
   let server: ChildProcess;
   let base = '';
+  // The rooms' journal goes to a folder of the test's own.
+  const state = mkdtempSync(join(tmpdir(), 'pf-bot-engine-'));
   beforeAll(async () => {
-    server = spawn(SERVER, ['--port', '0', '--bind', '127.0.0.1', '--engines', '1'], {
-      stdio: ['ignore', 'pipe', 'inherit'],
-    });
+    const args = ['--port', '0', '--bind', '127.0.0.1', '--engines', '1', '--state', state];
+    server = spawn(SERVER, args, { stdio: ['ignore', 'pipe', 'inherit'] });
     base = await new Promise<string>((ok, fail) => {
       let out = '';
       server.stdout!.on('data', (chunk) => {
@@ -104,14 +106,15 @@ describe.skipIf(!existsSync(SERVER))('web mode, companion server', () => {
   });
   afterAll(() => {
     server?.kill('SIGTERM');
+    rmSync(state, { recursive: true, force: true });
   });
 
   it('plays a whole game to mate', async () => {
     const plies = await playToMate({
       selectMove: (fen, sans, config) =>
         selectBotMove(fen, sans, config, { desktop: false, serverBase: base }),
-      analyse: (_base, fen, sans, depth, multipv) =>
-        requestAnalysis(base, fen, sans, depth, multipv),
+      analyse: (_base, fen, sans, depth, multipv, signal) =>
+        requestAnalysis(base, fen, sans, depth, multipv, signal),
     });
     expect(plies).toBeGreaterThan(2);
   });

@@ -44,14 +44,18 @@ export type BotMoveSource = (
   serverBase: string,
 ) => Promise<BotMove>;
 
-/** An engine analysis of one position, for hints. */
+/** An engine analysis of one position, for hints; `signal` aborts when the hint is dropped. */
 export type HintAnalysis = (
   base: string,
   fen: string,
   movesSan: readonly string[],
   depth: number,
   multipv: number,
+  signal: AbortSignal,
 ) => Promise<PositionAnalysis>;
+
+/** Hints search in a slot of their own of the host's engine queue. */
+export const HINT_SLOT = 'hint';
 
 export interface BotSounds {
   /** One sound for a move (checkmate plays the winning figure). */
@@ -138,6 +142,7 @@ export class BotGameController {
   private lastMoveAt: number | null = null;
   private ending: Ending | null = null;
   private hintToken = 0;
+  private hintAbort: AbortController | null = null;
   private readonly stopTurns: () => void;
 
   constructor(private readonly deps: BotGameDeps) {
@@ -242,6 +247,7 @@ export class BotGameController {
         );
       }
       this.version.value += 1;
+      this.clearHint();
       const status = this.status.peek();
       this.deps.sounds.move(moveSoundFlags(node, status.isCheckmate));
       if (!this.endIfOver(mover)) this.save();
@@ -324,6 +330,8 @@ export class BotGameController {
 
   clearHint(): void {
     this.hintToken++;
+    this.hintAbort?.abort();
+    this.hintAbort = null;
     batch(() => {
       this.hintLevel.value = 0;
       this.hintText.value = null;
@@ -344,6 +352,7 @@ export class BotGameController {
         .peek()
         .getPathToCurrent()
         .map((n) => n.san ?? '');
+      const abort = (this.hintAbort = new AbortController());
       try {
         analysis = await this.deps.analyse(
           this.deps.serverBase.peek(),
@@ -351,11 +360,13 @@ export class BotGameController {
           sans,
           HINT_DEPTH,
           HINT_LINES,
+          abort.signal,
         );
       } catch {
         analysis = null;
       }
       if (token !== this.hintToken) return;
+      this.hintAbort = null;
       this.hintPending.value = false;
       if (this.tree.peek().current.fen !== fen) return;
       if (analysis && analysis.fen === fen) this.deps.live.value = analysis;

@@ -40,7 +40,9 @@ describe('hints', () => {
     await blackAfterE4();
     h.live.value = analysisOf('8/8/8/8/8/8/8/K6k w - - 0 1', 'a1a2');
     const asked = h.bot.requestHint(1);
-    expect(h.analyses.map((a) => [a.fen, a.depth, a.multipv])).toEqual([[AFTER_E4, 12, 3]]);
+    expect(h.analyses.map((a) => [a.fen, a.depth, a.multipv, a.signal.aborted])).toEqual([
+      [AFTER_E4, 12, 3, false],
+    ]);
     expect(h.bot.hintPending.value).toBe(true);
     await h.analyses[0].answer('e7e5');
     await asked;
@@ -79,6 +81,8 @@ describe('hints', () => {
     h.start('white');
     const asked = h.bot.requestHint(1);
     h.bot.playHumanMove('d2d4');
+    // The search is called off, and a late answer changes nothing.
+    expect(h.analyses[0].signal.aborted).toBe(true);
     await h.analyses[0].answer('e2e4');
     await asked;
     expect(h.bot.hintText.value).toBeNull();

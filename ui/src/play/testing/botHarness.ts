@@ -25,6 +25,7 @@ export interface AskedAnalysis {
   fen: string;
   depth: number;
   multipv: number;
+  signal: AbortSignal;
   answer(bestUci: string | null): Promise<void>;
   fail(): Promise<void>;
 }
@@ -104,12 +105,13 @@ export function botHarness(
           },
         });
       }),
-    analyse: (_base, fen, _sans, depth, multipv) =>
+    analyse: (_base, fen, _sans, depth, multipv, signal) =>
       new Promise<PositionAnalysis>((resolve, reject) => {
         analyses.push({
           fen,
           depth,
           multipv,
+          signal,
           answer: async (best) => {
             resolve(analysisOf(fen, best));
             await settle();
