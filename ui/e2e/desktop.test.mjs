@@ -157,6 +157,7 @@ describe('desktop mode', () => {
     // No engine and no server here: the review fails with a message, the game stays readable.
     await page.getByText(/^Bilan impossible : /).waitFor(WAIT);
     await page.locator('button[title="Fin"]').click();
-    await page.getByTestId('move-list').getByText('d5').waitFor(WAIT);
+    await page.getByRole('tab', { name: 'Coups' }).click();
+    await page.getByTestId('move-tree').locator('[data-current]').getByText('d5').waitFor(WAIT);
   });
 });

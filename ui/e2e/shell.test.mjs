@@ -100,18 +100,12 @@ describe('analysis board', () => {
     await page.getByText('Position de départ').waitFor(WAIT);
 
     const opening = page.getByTestId('opening-name');
-    const rows = () =>
-      page
-        .getByTestId('move-list')
-        .locator('> div')
-        .evaluateAll((els) =>
-          els.map((e) =>
-            [...e.children]
-              .map((c) => c.textContent)
-              .join(' ')
-              .trim(),
-          ),
-        );
+    // The moves are in the panel's "Coups" tab, which needs a first move to appear.
+    const moves = async () => {
+      await page.getByRole('tab', { name: 'Coups' }).click();
+      const text = await page.getByTestId('move-tree').textContent();
+      return text.replace(/\s+/g, ' ').trim();
+    };
 
     await dragMove(page, 'e2', 'e4');
     await opening.getByText('Ouverture du Pion Roi').waitFor(WAIT);
@@ -120,16 +114,16 @@ describe('analysis board', () => {
     await dragMove(page, 'g1', 'f3');
     await opening.getByText('Début du Cavalier Roi').waitFor(WAIT);
     // French piece letters by default.
-    assert.deepEqual(await rows(), ['1. e4 e5', '2. Cf3']);
+    assert.equal(await moves(), '1. e4 e5 2. Cf3');
 
     // An illegal move changes nothing.
     await dragMove(page, 'e4', 'e6');
-    assert.deepEqual(await rows(), ['1. e4 e5', '2. Cf3']);
+    assert.equal(await moves(), '1. e4 e5 2. Cf3');
 
-    // The left arrow steps back along the game.
+    // The left arrow steps back along the game; the moves stay, the current one is e5.
     await page.keyboard.press('ArrowLeft');
     await opening.getByText('Début Ouvert (1.e4 e5)').waitFor(WAIT);
-    assert.deepEqual(await rows(), ['1. e4 e5']);
+    assert.equal(await page.getByTestId('move-tree').locator('[data-current]').textContent(), 'e5');
   });
 
   it('flipping swaps the player bars and the board', async (t) => {

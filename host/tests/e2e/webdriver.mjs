@@ -29,6 +29,23 @@ const programEnv = {
   // GL's shader cache is shared by every program and written late by exiting web processes.
   MESA_SHADER_CACHE_DISABLE: 'true',
 };
+const storeDir = join(dataHome, 'com.pawnforge.desktop');
+// The companion server is a loopback address where nothing listens: every engine search of
+// the reviews below is the local Stockfish's.
+mkdirSync(storeDir, { recursive: true });
+writeFileSync(
+  join(storeDir, 'pawnforge_settings_v1.json'),
+  JSON.stringify({ serverUrl: 'http://127.0.0.1:9' }),
+);
+
+// Paris 1858, the Opera game.
+const OPERA = `[White "Paul Morphy"]
+[Black "Duc de Brunswick et Comte Isouard"]
+[Result "1-0"]
+
+1. e4 e5 2. Nf3 d6 3. d4 Bg4 4. dxe5 Bxf3 5. Qxf3 dxe5 6. Bc4 Nf6 7. Qb3 Qe7
+8. Nc3 c6 9. Bg5 b5 10. Nxb5 cxb5 11. Bxb5+ Nbd7 12. O-O-O Rd8 13. Rxd7 Rxd7
+14. Rd1 Qe6 15. Bxd7+ Nxd7 16. Qb8+ Nxb8 17. Rd8# 1-0`;
 const freePort = () =>
   new Promise((resolve) => {
     const server = createServer().listen(0, '127.0.0.1', () => {
@@ -368,6 +385,47 @@ try {
     assert.equal(code, 0, 'the second copy kept running');
     const { value } = await inPage(`return document.title;`);
     assert.equal(value, 'PawnForge — Chess Studio & AI Lab');
+  });
+
+  await check('a .pgn file opened from the home screen is reviewed by the local engine and stored', async () => {
+    const { value, error } = await inPage(
+      `const until = async (find, what) => {
+         for (const end = Date.now() + 110000; ; ) {
+           const found = find();
+           if (found) return found;
+           if (Date.now() > end) throw new Error('toujours pas de ' + what);
+           await new Promise((r) => setTimeout(r, 100));
+         }
+       };
+       document.querySelector('header button[title="Jouer"]').click();
+       const chooser = await until(() => document.querySelector('[data-testid="pgn-chooser"]'), 'sélecteur');
+       const chosen = new DataTransfer();
+       chosen.items.add(new File([args[0]], 'opera.pgn', { type: 'application/x-chess-pgn' }));
+       chooser.files = chosen.files;
+       chooser.dispatchEvent(new Event('change', { bubbles: true }));
+       await until(() => document.querySelector('[data-testid="eval-graph"]'), 'courbe');
+       const card = document.querySelector('[data-testid="verdict-card"]').textContent;
+       const summaries = ['white', 'black'].map((s) =>
+         document.querySelector('[data-testid="summary-' + s + '"]').textContent);
+       return { card, summaries };`,
+      OPERA,
+    );
+    assert.equal(error, undefined);
+    assert.match(value.card, /Le pion e2 avance en e4/);
+    assert.match(value.summaries[0], /^Paul Morphy[\d.]+% de précision/);
+    // The library record carries both accuracies once the write reaches the disk.
+    const file = join(storeDir, 'pawnforge_saved_games_v1.json');
+    let record = null;
+    for (let i = 0; i < 100 && !record?.accuracy; i++) {
+      if (existsSync(file)) record = JSON.parse(readFileSync(file, 'utf8')).find((g) => g.pgn === OPERA);
+      if (!record?.accuracy) await sleep(100);
+    }
+    assert.equal(record?.mode, 'imported');
+    assert.equal(record.whiteName, 'Paul Morphy');
+    assert.equal(record.resultLabel, '1-0');
+    for (const side of ['white', 'black']) {
+      assert.ok(record.accuracy[side] >= 0 && record.accuracy[side] <= 100, JSON.stringify(record));
+    }
   });
 
   await check('navigation away from the application is refused', async () => {

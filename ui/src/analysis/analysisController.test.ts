@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { GameReview, ReviewPly } from '../chess/review';
+import type { GameReview } from '../chess/review';
 import { MoveTree } from '../chess/tree';
 import { NEUTRAL_EVAL } from '../board/evalValue';
 import type { SavedGame } from '../library/library';
@@ -9,49 +9,10 @@ import {
   UNREADABLE_PGN,
   type AnalysisDeps,
 } from './analysisController';
+import { NOT_TEXT, READ_FAILED, SERVER_PGN_LIMIT } from './pgnInput';
+import { deferred, GAME_30, reviewOf } from './testing/reviewFixture';
 
 const GAME = '[White "Ana"]\n[Black "Bo"]\n\n1. e4 e5 2. Nf3 Nc6 *';
-
-function deferred<T>() {
-  let resolve!: (v: T) => void;
-  let reject!: (e: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
-
-/** A review whose entries carry the real positions of the game. */
-function reviewOf(pgn: string): GameReview {
-  const tree = new MoveTree();
-  tree.loadPgnMoves(pgn);
-  const plies = tree.getMainlineNodes().map((n): ReviewPly => ({
-    ply: n.ply,
-    mover: n.ply % 2 ? 'white' : 'black',
-    san: n.san!,
-    uci: n.uci!,
-    fenBefore: tree.getNode(n.parentId!)!.fen,
-    fenAfter: n.fen,
-    evalCpWhite: 20 * n.ply,
-    mateWhite: null,
-    winPercentWhite: 50 + n.ply,
-    accuracy: 90,
-    classification: 'good',
-    bestSan: n.san!,
-    bestUci: n.uci!,
-    playedText: '',
-    bestText: '',
-    commentFr: '',
-  }));
-  return {
-    headers: { white: 'Ana', black: 'Bo' },
-    opening: { eco: 'C44', name: 'Partie du Cavalier du Roi' },
-    whiteSummary: { accuracy: 91.5, best: 0, good: 2, inaccuracy: 0, mistake: 0, blunder: 0 },
-    blackSummary: { accuracy: 88.2, best: 0, good: 2, inaccuracy: 0, mistake: 0, blunder: 0 },
-    plies,
-  };
-}
 
 function setup(library: SavedGame[] = []) {
   const reviews: ReturnType<typeof deferred<GameReview>>[] = [];
@@ -90,7 +51,11 @@ describe('AnalysisController.load', () => {
     expect(ctl.loading.value).toBe(true);
     expect(ctl.current.value.ply).toBe(0);
     expect(ctl.remembered.value).toEqual(NEUTRAL_EVAL);
-    expect(deps.requestReview).toHaveBeenCalledWith('http://127.0.0.1:4100', GAME);
+    expect(deps.requestReview).toHaveBeenCalledWith(
+      'http://127.0.0.1:4100',
+      GAME,
+      expect.any(Function),
+    );
 
     reviews[0].resolve(reviewOf(GAME));
     await flush();
@@ -101,7 +66,7 @@ describe('AnalysisController.load', () => {
       {
         ...saved,
         accuracy: { white: 91.5, black: 88.2 },
-        openingName: 'Partie du Cavalier du Roi',
+        openingName: 'Partie Espagnole (Ruy Lopez)',
       },
     ]);
   });
@@ -125,6 +90,7 @@ describe('AnalysisController.load', () => {
 
   it.each([
     [new Error('Erreur Game Review (500)'), 'Bilan impossible : Erreur Game Review (500)'],
+    [new TypeError('Failed to fetch'), 'Bilan impossible : serveur PawnForge injoignable'],
     [new Error(''), 'Bilan impossible : erreur serveur'],
     ['raw', 'Bilan impossible : erreur serveur'],
   ])('a failed review reads %j', async (failure, text) => {
@@ -148,10 +114,125 @@ describe('AnalysisController.load', () => {
   });
 });
 
+describe('review progress', () => {
+  it('counts the searches while the review runs, and only for the tree it was asked for', async () => {
+    const { ctl, deps, reviews } = setup();
+    ctl.load(GAME);
+    const report = vi.mocked(deps.requestReview).mock.calls[0][2]!;
+    report(0, 5);
+    report(2, 5);
+    expect(ctl.progress.value).toEqual({ done: 2, total: 5 });
+    reviews[0].resolve(reviewOf(GAME));
+    await flush();
+    expect(ctl.progress.value).toBeNull();
+
+    ctl.load(GAME);
+    const stale = vi.mocked(deps.requestReview).mock.calls[1][2]!;
+    ctl.restart();
+    stale(3, 5);
+    expect(ctl.progress.value).toBeNull();
+  });
+});
+
+describe('navigation through a review', () => {
+  const verdicts = { 5: 'inaccuracy', 12: 'blunder', 20: 'missed_win' } as const;
+  it.each<[string, number, Record<number, string>, number]>([
+    ['from the start to the first error', 0, verdicts, 5],
+    ['from one error to the next', 5, verdicts, 12],
+    ['between two errors', 14, verdicts, 20],
+    ['from the last error back to the first', 20, verdicts, 5],
+    ['after the last error back to the first', 29, verdicts, 5],
+    ['nowhere without an error', 7, {}, 7],
+  ])('"Erreur suivante" %s', async (_name, from, marks, to) => {
+    const { ctl, reviews } = setup();
+    ctl.load(GAME_30);
+    reviews[0].resolve(reviewOf(GAME_30, marks as never));
+    await flush();
+    ctl.goToPly(from);
+    ctl.nextMistake();
+    expect(ctl.current.value.ply).toBe(to);
+  });
+
+  it('"Erreur suivante" does nothing without a review', () => {
+    const { ctl } = setup();
+    ctl.load(GAME_30);
+    ctl.goToPly(3);
+    ctl.nextMistake();
+    expect(ctl.current.value.ply).toBe(3);
+  });
+
+  it('tries the better move as a variation, and selects it when it already exists', async () => {
+    const { ctl, reviews } = setup();
+    ctl.load(GAME_30);
+    const review = reviewOf(GAME_30, { 4: 'mistake' });
+    reviews[0].resolve(review);
+    await flush();
+    ctl.goToPly(4);
+    ctl.togglePreview();
+    expect(ctl.previewing.value).toBe(true);
+    ctl.tryBetterMove();
+    const tried = ctl.current.value;
+    expect([tried.ply, tried.uci]).toEqual([4, review.plies[3].bestUci]);
+    // A variation at the same depth has no review entry.
+    expect(ctl.matchedEntry.value).toBeNull();
+    const count = ctl.tree.value.nodes.size;
+    expect(count).toBe(32);
+    ctl.goToPly(4);
+    ctl.tryBetterMove();
+    expect(ctl.current.value.id).toBe(tried.id);
+    expect(ctl.tree.value.nodes.size).toBe(count);
+  });
+});
+
+describe('AnalysisController.openPractice', () => {
+  const entry = {
+    fenBefore: 'r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3',
+    playerColor: 'black' as const,
+    gameLabel: 'Partie contre Zed',
+    moveNumber: 3,
+    playedSan: 'Nd4',
+  };
+
+  it('opens the position with its prompt, dropping a review still running', async () => {
+    const { ctl, reviews } = setup();
+    ctl.load(GAME);
+    expect(ctl.openPractice(entry, 'fr')).toBe(true);
+    expect(ctl.practiceText.value).toBe(
+      'Partie contre Zed, coup 3. À toi de trouver mieux que Cd4.',
+    );
+    expect([ctl.loading.value, ctl.hasMoves.value]).toEqual([false, true]);
+    expect(ctl.tree.value.root.fen).toBe(entry.fenBefore);
+    reviews[0].resolve(reviewOf(GAME));
+    await flush();
+    expect([ctl.review.value, ctl.current.value.ply]).toEqual([null, 0]);
+  });
+
+  it.each(['8/8/8/8/8/8/8/8 w - - 0 1', 'pas une position'])(
+    'changes nothing for the unplayable %j',
+    (fenBefore) => {
+      const { ctl } = setup();
+      ctl.load(GAME);
+      const tree = ctl.tree.value;
+      expect(ctl.openPractice({ ...entry, fenBefore }, 'fr')).toBe(false);
+      expect([ctl.tree.value, ctl.loading.value]).toEqual([tree, true]);
+    },
+  );
+});
+
 describe('AnalysisController.readPgnFile', () => {
+  it.each([
+    ['a file that cannot be read', { text: () => Promise.reject(new Error('EIO')) }, READ_FAILED],
+    ['an image', fileOf('\x89PNG\r\n\x1a\n\0\0\0\rIHDR'), NOT_TEXT],
+  ])('gives the reason for %s and stores nothing', async (_name, file, error) => {
+    const { ctl, deps } = setup();
+    expect(await ctl.readPgnFile(file)).toEqual({ error });
+    expect(deps.saveGames).not.toHaveBeenCalled();
+  });
+
   it('stores a new readable file as an imported game with its header names', async () => {
     const { ctl, deps } = setup();
-    const { record } = await ctl.readPgnFile(fileOf(GAME));
+    const read = await ctl.readPgnFile(fileOf(GAME));
+    const record = 'record' in read ? read.record : null;
     expect(record).toMatchObject({
       id: 'import_1700000000000',
       mode: 'imported',
@@ -166,13 +247,28 @@ describe('AnalysisController.readPgnFile', () => {
   it('reuses the library record holding the same text', async () => {
     const known = { id: 'cc_9', pgn: GAME, mode: 'chesscom' } as SavedGame;
     const { ctl } = setup([known]);
-    expect((await ctl.readPgnFile(fileOf(GAME))).record).toBe(known);
+    expect(await ctl.readPgnFile(fileOf(GAME))).toEqual({ pgn: GAME, record: known });
   });
 
   it('stores nothing for a file without moves', async () => {
     const { ctl, deps } = setup();
     await ctl.readPgnFile(fileOf('[White "A"]\n\n*'));
     expect(deps.saveGames).not.toHaveBeenCalled();
+  });
+});
+
+describe('the text sent for review', () => {
+  it('is the text received, or its tags and main line when it is too long for the server', () => {
+    const { ctl, deps } = setup();
+    ctl.load(GAME);
+    expect(vi.mocked(deps.requestReview).mock.calls[0][1]).toBe(GAME);
+    // A long file: the first game with a long comment, then more games.
+    const comment = `{${'Une longue note. '.repeat(4000)}}`;
+    const long = `${GAME.replace('2. Nf3', `${comment} 2. Nf3`)}\n\n${'[White "X"]\n\n1. d4 *\n\n'.repeat(100)}`;
+    expect(long.length).toBeGreaterThan(SERVER_PGN_LIMIT);
+    ctl.load(long);
+    const sent = vi.mocked(deps.requestReview).mock.calls[1][1];
+    expect(sent).toBe('[White "Ana"]\n[Black "Bo"]\n\n1. e4 e5 2. Nf3 Nc6 *');
   });
 });
 

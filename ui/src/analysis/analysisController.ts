@@ -1,16 +1,21 @@
-import { computed, signal } from '@preact/signals';
+import { batch, computed, signal } from '@preact/signals';
 import type { PositionAnalysis } from '../chess/engine';
+import type { Notation } from '../chess/notation';
 import { parsePgnHeaders } from '../chess/pgn';
-import type { GameReview, ReviewPly } from '../chess/review';
+import type { GameReview, ReviewPly, ReviewProgress } from '../chess/review';
 import { MoveTree, type MoveNode } from '../chess/tree';
 import { NEUTRAL_EVAL, type EvalTriple } from '../board/evalValue';
 import { playedAtText, type SavedGame } from '../library/library';
+import { failureText } from '../server/failureText';
+import { looksLikeText, NOT_TEXT, READ_FAILED, reviewText } from './pgnInput';
+import { nextMistakePly, practiceText, type PracticeEntry } from './reviewRules';
 
 export const UNREADABLE_PGN = 'Fichier illisible : aucun coup valide trouvé.';
+const SERVER_UNREACHABLE = 'serveur PawnForge injoignable';
 
 export interface AnalysisDeps {
   serverUrl: () => string;
-  requestReview: (base: string, pgn: string) => Promise<GameReview>;
+  requestReview: (base: string, pgn: string, onProgress?: ReviewProgress) => Promise<GameReview>;
   /** The library as it stands (for finding an already imported file). */
   library: () => readonly SavedGame[];
   saveGames: (records: SavedGame[]) => void;
@@ -39,6 +44,15 @@ export function importedRecord(pgn: string, now: number): SavedGame {
   };
 }
 
+/** What a chosen file gave: its text and library record, or why it cannot be opened. */
+export type PgnFileResult = { pgn: string; record: SavedGame } | { error: string };
+
+/** Searches done out of those needed, while a local review runs. */
+export interface ReviewCount {
+  done: number;
+  total: number;
+}
+
 /**
  * The analysis board's state: its tree (changed in place, so `version` is bumped after
  * each change), the review of the loaded game, the live engine result and the value the
@@ -49,6 +63,7 @@ export class AnalysisController {
   readonly version = signal(0);
   readonly review = signal<GameReview | null>(null);
   readonly loading = signal(false);
+  readonly progress = signal<ReviewCount | null>(null);
   readonly error = signal<string | null>(null);
   readonly previewing = signal(false);
   readonly practiceText = signal<string | null>(null);
@@ -62,6 +77,12 @@ export class AnalysisController {
   });
 
   readonly matchedEntry = computed(() => matchReviewEntry(this.review.value, this.current.value));
+
+  /** The tree has a move, or an exercise waits for one: the full panel is shown. */
+  readonly hasMoves = computed(() => {
+    void this.version.value;
+    return this.tree.value.root.children.length > 0 || this.practiceText.value !== null;
+  });
 
   constructor(private readonly deps: AnalysisDeps) {}
 
@@ -96,10 +117,42 @@ export class AnalysisController {
     if (this.tree.value.selectNode(id)) this.touch();
   }
 
+  /** Ply n along the main line (as far as it goes). */
+  goToPly(n: number): void {
+    const tree = this.tree.value;
+    tree.goToStart();
+    for (let i = 0; i < n; i++) tree.goForward();
+    this.touch();
+  }
+
+  /** The next inaccuracy, mistake or blunder of the review, wrapping to the first. */
+  nextMistake(): void {
+    const review = this.review.value;
+    if (!review) return;
+    const ply = nextMistakePly(review.plies, this.current.value.ply);
+    if (ply !== null) this.goToPly(ply);
+  }
+
+  /** "Essayer ce coup": back to the position before the matched move, then the better one. */
+  tryBetterMove(): void {
+    const entry = this.matchedEntry.value;
+    if (!entry) return;
+    const tree = this.tree.value;
+    tree.goBack();
+    tree.playUci(entry.bestUci);
+    this.touch();
+  }
+
+  togglePreview(): void {
+    this.previewing.value = !this.previewing.value;
+  }
+
   /** "Recommencer": a fresh board; orientation and coach stay as they are. */
   restart(): void {
-    this.replaceTree(new MoveTree());
-    this.error.value = null;
+    batch(() => {
+      this.replaceTree(new MoveTree());
+      this.error.value = null;
+    });
   }
 
   /**
@@ -110,20 +163,54 @@ export class AnalysisController {
     const tree = new MoveTree();
     const moves = tree.loadPgnMoves(pgn);
     tree.goToStart();
-    this.replaceTree(tree);
-    this.error.value = moves === 0 ? UNREADABLE_PGN : null;
-    if (moves > 0) {
-      this.loading.value = true;
-      void this.runReview(tree, pgn, saved);
-    }
+    batch(() => {
+      this.replaceTree(tree);
+      this.error.value = moves === 0 ? UNREADABLE_PGN : null;
+      if (moves > 0) this.loading.value = true;
+    });
+    if (moves > 0) void this.runReview(tree, reviewText(pgn, tree), saved);
     return moves;
   }
 
-  /** A PGN file chosen by the user: stored in the library when it holds a move, then loaded. */
-  async readPgnFile(file: {
-    text(): Promise<string>;
-  }): Promise<{ pgn: string; record: SavedGame }> {
-    const pgn = await file.text();
+  /** An empty board with an error on the entry card (a file that could not be opened). */
+  showLoadError(message: string): void {
+    batch(() => {
+      this.replaceTree(new MoveTree());
+      this.error.value = message;
+    });
+  }
+
+  /**
+   * An exercise: the position to improve on, with its prompt. False, and nothing changed,
+   * when the position is not playable.
+   */
+  openPractice(entry: PracticeEntry, notation: Notation): boolean {
+    let tree: MoveTree;
+    try {
+      tree = new MoveTree(entry.fenBefore);
+    } catch {
+      return false;
+    }
+    batch(() => {
+      this.replaceTree(tree);
+      this.error.value = null;
+      this.practiceText.value = practiceText(entry, notation);
+    });
+    return true;
+  }
+
+  /**
+   * A PGN file chosen by the user: stored in the library when it holds a move. A file that
+   * cannot be read or is not text gives its reason instead, and nothing is stored.
+   */
+  async readPgnFile(file: { text(): Promise<string> }): Promise<PgnFileResult> {
+    let pgn: string;
+    try {
+      pgn = await file.text();
+    } catch {
+      return { error: READ_FAILED };
+    }
+    if (!looksLikeText(pgn)) return { error: NOT_TEXT };
     const known = this.deps.library().find((g) => g.pgn === pgn);
     const record = known ?? importedRecord(pgn, this.deps.now());
     if (new MoveTree().loadPgnMoves(pgn) > 0) this.deps.saveGames([record]);
@@ -137,14 +224,22 @@ export class AnalysisController {
     this.review.value = null;
     this.practiceText.value = null;
     this.loading.value = false;
+    this.progress.value = null;
     this.previewing.value = false;
   }
 
   private async runReview(tree: MoveTree, pgn: string, saved?: SavedGame): Promise<void> {
+    const onProgress = (done: number, total: number) => {
+      if (this.tree.value === tree) this.progress.value = { done, total };
+    };
     try {
-      const review = await this.deps.requestReview(this.deps.serverUrl(), pgn);
+      const review = await this.deps.requestReview(this.deps.serverUrl(), pgn, onProgress);
       if (this.tree.value !== tree) return;
-      this.review.value = review;
+      batch(() => {
+        this.review.value = review;
+        tree.goForward();
+        this.touch();
+      });
       if (saved) {
         const openingName = saved.openingName || review.opening?.name;
         this.deps.saveGames([
@@ -155,14 +250,18 @@ export class AnalysisController {
           },
         ]);
       }
-      tree.goForward();
-      this.touch();
     } catch (e) {
       if (this.tree.value !== tree) return;
-      const message = e instanceof Error && e.message ? e.message : 'erreur serveur';
+      const text = e instanceof Error ? failureText(e, SERVER_UNREACHABLE) : '';
+      const message = text || 'erreur serveur';
       this.error.value = `Bilan impossible : ${message}`;
     } finally {
-      if (this.tree.value === tree) this.loading.value = false;
+      if (this.tree.value === tree) {
+        batch(() => {
+          this.loading.value = false;
+          this.progress.value = null;
+        });
+      }
     }
   }
 }

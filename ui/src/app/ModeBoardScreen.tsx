@@ -1,4 +1,4 @@
-import { AnalysisPanelSlot } from '../analysis/AnalysisPanelSlot';
+import { AnalysisSide } from '../analysis/AnalysisSide';
 import { BoardScreen } from '../board/BoardScreen';
 import type { BoardMode } from '../board/boardInputs';
 import type { Side } from '../chess/side';
@@ -23,14 +23,25 @@ export function ModeBoardScreen({ app, mode }: { app: AppController; mode: Board
   const slot = { sans: app.board.sanPath.value, notation: settings.notation };
   const panel =
     mode === 'analysis' ? (
-      <AnalysisPanelSlot controller={app.analysis} {...slot} />
+      <AnalysisSide
+        analysis={app.analysis}
+        coach={app.coach}
+        settings={settings}
+        shownEval={app.board.shownEval.value}
+        onImport={(file) => void app.importPgnFile(file)}
+        onOpen={(pgn) => app.openAnalysis(pgn)}
+        onPlayFromHere={app.playFromHere}
+        onAsk={(q) => void app.askCoachQuestion(q)}
+      />
     ) : mode === 'bot_match' ? (
       <BotPanel
         bot={app.bot}
         {...slot}
         onReview={app.reviewBotGame}
         onRematch={app.rematch}
-        coach={<BotCoachCard />}
+        coach={
+          <BotCoachCard conversation={app.coach} onAsk={(q) => void app.askCoachQuestion(q)} />
+        }
       />
     ) : (
       <RoomPanelSlot controller={app.room} {...slot} />

@@ -1,7 +1,7 @@
 import { computed, effect, signal, type ReadonlySignal } from '@preact/signals';
 import { requestAnalysis } from '../chess/analysis';
 import type { PositionAnalysis } from '../chess/engine';
-import { requestReview, type GameReview } from '../chess/review';
+import { requestReview } from '../chess/review';
 import type { Side } from '../chess/side';
 import { HealthPoller, type HealthCheck } from '../server/health';
 import { NEUTRAL_EVAL } from '../board/evalValue';
@@ -10,7 +10,7 @@ import { moveSoundFlags, playMoveSound, type MoveSoundFlags } from '../board/mov
 import { displayName } from '../settings/settings';
 import { soundPlayer } from '../platform/sound';
 import { buildPublicProfile, type PublicProfile } from '../library/stats';
-import { AnalysisController } from '../analysis/analysisController';
+import { AnalysisController, type AnalysisDeps } from '../analysis/analysisController';
 import { BoardState } from './boardState';
 import {
   BotGameController,
@@ -21,8 +21,21 @@ import {
 import { realTime, type TimeSource } from '../play/timeSource';
 import { selectBotMove } from '../bot/selectBotMove';
 import { CoachController } from '../coach/coachController';
+import { CoachApiKey } from '../coach/apiKey';
+import { askCoachQuestion, type CoachSituation } from '../coach/askCoachQuestion';
+import type { CoachCall } from '../coach/dialogue';
+import type { PracticeEntry } from '../analysis/reviewRules';
+import { identificationHeaders } from '../server/client';
+import { isDesktop } from '../platform/bridge';
 import { createLibraryController, type LibraryController } from '../library/libraryController';
-import { liveAnalysisDepth, watchLiveAnalysis, type AnalysisRequest } from './liveAnalysis';
+import {
+  COACH_DEPTH,
+  COACH_SLOT,
+  LIVE_LINES,
+  liveAnalysisDepth,
+  watchLiveAnalysis,
+  type AnalysisRequest,
+} from './liveAnalysis';
 import {
   browserAddress,
   NavigationController,
@@ -36,10 +49,14 @@ export interface AppOptions {
   library?: LibraryController;
   address?: PageAddress;
   requestAnalysis?: AnalysisRequest;
-  requestReview?: (base: string, pgn: string) => Promise<GameReview>;
+  requestReview?: AnalysisDeps['requestReview'];
+  /** The coach's provider call (tests script it). */
+  coachCall?: CoachCall;
   healthCheck?: HealthCheck;
   healthIntervalMs?: number;
   playSound?: (flags: MoveSoundFlags) => void;
+  /** Desktop mode (the local engine reviews games); decided by the page by default. */
+  desktop?: boolean;
   /** Keeps the sound player's muted/volume equal to the settings. */
   applySoundSettings?: (muted: boolean, volume: number) => void;
   now?: () => number;
@@ -64,6 +81,8 @@ export interface ShownProfile {
 export class AppController {
   readonly library: LibraryController;
   readonly coach = new CoachController();
+  /** The cloud coach's key, typed in the settings; memory only. */
+  readonly coachKey = new CoachApiKey();
   readonly analysis: AnalysisController;
   readonly bot: BotGameController;
   readonly room = new RoomController();
@@ -83,8 +102,10 @@ export class AppController {
   private readonly poller: HealthPoller;
   private readonly request: AnalysisRequest;
   private started = false;
+  private readonly desktop: boolean;
 
   constructor(private readonly opts: AppOptions = {}) {
+    this.desktop = opts.desktop ?? isDesktop;
     const lib = (this.library = opts.library ?? createLibraryController());
     this.settings = lib.settings;
     const now = opts.now ?? Date.now;
@@ -167,11 +188,15 @@ export class AppController {
     this.stops.push(() => this.poller.stop());
 
     const depth = computed(() =>
-      liveAnalysisDepth(this.mode.value, {
-        exists: this.bot.match.value !== null,
-        finished: this.bot.finished.value,
-        humanToMove: this.bot.humanToMove.value,
-      }),
+      liveAnalysisDepth(
+        this.mode.value,
+        {
+          exists: this.bot.match.value !== null,
+          finished: this.bot.finished.value,
+          humanToMove: this.bot.humanToMove.value,
+        },
+        this.desktop && this.analysis.loading.value,
+      ),
     );
     this.stops.push(
       watchLiveAnalysis({
@@ -238,10 +263,81 @@ export class AppController {
     this.nav.navigateTo('analysis');
   };
 
+  /** A PGN file from a chooser: stored when readable, then opened for review. */
   importPgnFile = async (file: { text(): Promise<string> }): Promise<void> => {
-    const { pgn, record } = await this.analysis.readPgnFile(file);
-    this.openAnalysis(pgn, record);
+    const read = await this.analysis.readPgnFile(file);
+    if ('error' in read) {
+      this.nav.orientation.value = 'white';
+      this.coach.resetConversation();
+      this.analysis.showLoadError(read.error);
+      this.nav.navigateTo('analysis');
+      return;
+    }
+    this.openAnalysis(read.pgn, read.record);
   };
+
+  /** A position of the diagnosis to improve on; an unplayable one changes nothing. */
+  openPractice = (entry: PracticeEntry): void => {
+    if (!this.analysis.openPractice(entry, this.settings.peek().notation)) return;
+    this.nav.orientation.value = entry.playerColor;
+    this.coach.resetConversation();
+    this.nav.navigateTo('analysis');
+  };
+
+  /** "Jouer d'ici": a bot game from the analysed position, the player taking the side to move. */
+  playFromHere = (): void => {
+    const node = this.analysis.current.peek();
+    const side = this.analysis.tree.peek().getStatus().turn;
+    this.startBotGame(side, node.fen);
+  };
+
+  /** What the coach discusses in the current mode: the board shown and the side advised. */
+  coachSituation(): CoachSituation {
+    if (this.mode.peek() === 'bot_match') {
+      const match = this.bot.match.peek();
+      return {
+        tree: this.bot.tree.peek(),
+        playerColor: match?.humanColor ?? this.orientation.peek(),
+      };
+    }
+    return {
+      tree: this.analysis.tree.peek(),
+      playerColor: this.orientation.peek(),
+      reviewed: this.mode.peek() === 'analysis' ? this.analysis.matchedEntry.peek() : null,
+    };
+  }
+
+  /** One coach turn about the shown position (the analysis board or the bot game). */
+  askCoachQuestion = (question: string, situation: CoachSituation = this.coachSituation()) =>
+    askCoachQuestion(
+      {
+        coach: this.coach,
+        settings: () => this.settings.peek(),
+        serverBase: () => this.library.serverBase.peek(),
+        headers: identificationHeaders,
+        apiKey: this.coachKey,
+        liveAnalysis: () => this.analysis.live.peek(),
+        analyse: async (fen, sans) => {
+          const base = this.library.serverBase.peek();
+          const signal = new AbortController().signal;
+          // Its own slot: the board's next live search must not cancel the coach's.
+          const result = await this.request(
+            base,
+            fen,
+            sans,
+            COACH_DEPTH,
+            LIVE_LINES,
+            signal,
+            COACH_SLOT,
+          );
+          this.acceptAnalysis(result);
+          return result;
+        },
+        ...(this.opts.coachCall ? { call: this.opts.coachCall } : {}),
+      },
+      question,
+      situation,
+    );
 
   /** A new game with the settings' bot, from a position when given, or a stored game replayed. */
   startBotGame = (color: Side | 'random', from?: string | SavedGame): void => {

@@ -27,6 +27,12 @@ describe('liveAnalysisDepth', () => {
       liveAnalysisDepth(mode, bot ?? { exists: false, finished: false, humanToMove: false }),
     ).toBe(depth);
   });
+
+  it('waits in analysis while the local engine reviews a game, not in a bot game', () => {
+    const none = { exists: false, finished: false, humanToMove: false };
+    expect(liveAnalysisDepth('analysis', none, true)).toBeNull();
+    expect(liveAnalysisDepth('bot_match', game(false, true), true)).toBe(10);
+  });
 });
 
 function fakeRequest() {

@@ -5,13 +5,20 @@ import type { Mode } from './navigation';
 export const ANALYSIS_DEPTH = 13;
 export const BOT_GAME_DEPTH = 10;
 export const LIVE_LINES = 3;
+/** A coach question or a hint about a position with no analysis yet. */
+export const COACH_DEPTH = 12;
 
-/** Depth of the live analysis for the shown position, or null when none runs. */
+/**
+ * Depth of the live analysis for the shown position, or null when none runs. While the
+ * local engine reviews a game (`localReview`), the board waits: the engine takes one search
+ * at a time, and a deeper search of the shown position would hold up every verdict.
+ */
 export function liveAnalysisDepth(
   mode: Mode,
   bot: { exists: boolean; finished: boolean; humanToMove: boolean },
+  localReviewRunning = false,
 ): number | null {
-  if (mode === 'analysis') return ANALYSIS_DEPTH;
+  if (mode === 'analysis') return localReviewRunning ? null : ANALYSIS_DEPTH;
   if (mode === 'bot_match' && bot.exists && !bot.finished && bot.humanToMove) return BOT_GAME_DEPTH;
   return null;
 }
@@ -28,6 +35,8 @@ export type AnalysisRequest = (
 
 /** The live analysis's slot in the host's engine queue: each request replaces the last. */
 export const LIVE_SLOT = 'live';
+/** The coach's own search of a position the board has no analysis for yet. */
+export const COACH_SLOT = 'coach';
 
 export interface LiveAnalysisOptions {
   fen: ReadonlySignal<string>;

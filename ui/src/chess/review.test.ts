@@ -55,8 +55,14 @@ describe('localReview', () => {
 
   it('reviews every move in order with the engine’s verdicts', async () => {
     const { analyzer, asked, fens } = scripted(GAME, SCRIPT);
-    const review = await localReview(analyzer, GAME);
+    const progress: string[] = [];
+    const review = await localReview(analyzer, GAME, (done, total) => {
+      // Reported after the search, never ahead of it.
+      expect(asked).toHaveLength(done);
+      progress.push(`${done}/${total}`);
+    });
     expect(asked).toEqual(fens);
+    expect(progress).toEqual(Array.from({ length: 11 }, (_, i) => `${i}/10`));
     expect(review.headers).toMatchObject({ white: 'Alice', black: 'Bob', result: '1-0' });
     expect(review.opening).toEqual({ eco: 'C50', name: 'Partie Italienne (Giuoco Piano)' });
     expect(review.plies.map((p) => [p.ply, p.mover, p.san, p.classification])).toEqual([

@@ -90,8 +90,18 @@ function countIn(summary: ReviewSummary, classification: Classification): void {
 const mean = (values: number[]): number =>
   values.length ? round1(values.reduce((a, b) => a + b, 0) / values.length) : 100;
 
-/** Reviews the main line (at most 140 moves) with n + 1 searches, strictly one after another. */
-export async function localReview(analyzer: Analyzer, pgn: string): Promise<GameReview> {
+/** Searches done so far out of those the review needs. */
+export type ReviewProgress = (done: number, total: number) => void;
+
+/**
+ * Reviews the main line (at most 140 moves) with n + 1 searches, strictly one after another,
+ * reporting after each search.
+ */
+export async function localReview(
+  analyzer: Analyzer,
+  pgn: string,
+  onProgress?: ReviewProgress,
+): Promise<GameReview> {
   const headers = parsePgnHeaders(pgn);
   const tree = new MoveTree();
   tree.loadPgnMoves(pgn);
@@ -103,7 +113,11 @@ export async function localReview(analyzer: Analyzer, pgn: string): Promise<Game
 
   const fens = [tree.root.fen, ...nodes.map((n) => n.fen)];
   const searches: Search[] = [];
-  for (const fen of fens) searches.push(await search(analyzer, fen));
+  onProgress?.(0, fens.length);
+  for (const fen of fens) {
+    searches.push(await search(analyzer, fen));
+    onProgress?.(searches.length, fens.length);
+  }
 
   const accuracies: Record<'white' | 'black', number[]> = { white: [], black: [] };
   const plies = nodes.map((node, i): ReviewPly => {
@@ -174,10 +188,17 @@ async function serverReview(base: string, pgn: string): Promise<GameReview> {
   return record as unknown as GameReview;
 }
 
-/** The game review, local engine first in the desktop, else the companion server. */
-export function requestReview(base: string, pgn: string): Promise<GameReview> {
+/**
+ * The game review, local engine first in the desktop, else the companion server. Only the
+ * local review reports its progress; the server answers with the whole review at once.
+ */
+export function requestReview(
+  base: string,
+  pgn: string,
+  onProgress?: ReviewProgress,
+): Promise<GameReview> {
   return localOrServer(
-    () => localReview(localAnalyzer, pgn),
+    () => localReview(localAnalyzer, pgn, onProgress),
     () => serverReview(base, pgn),
   );
 }

@@ -1,23 +1,35 @@
-import { signal } from '@preact/signals';
+import { batch, signal } from '@preact/signals';
+import { CoachConversation, type CoachMessage } from './conversation';
 
-export interface CoachMessage {
-  role: 'user' | 'coach';
-  text: string;
-}
+export type { CoachMessage } from './conversation';
 
 /**
- * The coach conversation's state. The dialogue itself arrives with the coach panel;
- * the main view already needs to reset it when another game or position is opened.
+ * The coach conversation held by the main view for the life of the page, mirrored in
+ * signals for the chat view. `requestCounter` moves on at every reset, so an answer to a
+ * question asked before it is dropped.
  */
 export class CoachController {
   readonly messages = signal<readonly CoachMessage[]>([]);
   readonly waiting = signal(false);
-  /** Bumped on every reset so an answer to an older question can be recognised and dropped. */
   readonly requestCounter = signal(0);
+  private readonly conversation = new CoachConversation();
+
+  constructor() {
+    this.conversation.subscribe((s) =>
+      batch(() => {
+        this.messages.value = s.messages;
+        this.waiting.value = s.waiting;
+      }),
+    );
+  }
 
   resetConversation(): void {
-    this.messages.value = [];
-    this.waiting.value = false;
     this.requestCounter.value += 1;
+    this.conversation.reset();
+  }
+
+  /** One turn; `answer` gets the history before this question and yields the coach's text. */
+  ask(question: string, answer: Parameters<CoachConversation['ask']>[1]): Promise<void> {
+    return this.conversation.ask(question, answer);
   }
 }

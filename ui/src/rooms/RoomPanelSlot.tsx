@@ -1,4 +1,4 @@
-import type { PanelSlotProps } from '../analysis/AnalysisPanelSlot';
+import type { PanelSlotProps } from '../board/panelSlot';
 import { MoveList } from '../board/MoveList';
 import { Card } from '../ui/Card';
 import type { RoomController } from './roomController';

@@ -1,0 +1,214 @@
+import {
+  ChevronLeft,
+  ChevronRight,
+  ChevronsLeft,
+  ChevronsRight,
+  FolderOpen,
+  TriangleAlert,
+} from 'lucide-preact';
+import type { ComponentChildren } from 'preact';
+import { useRef, useState } from 'preact/hooks';
+import type { GameReview, ReviewPly } from '../chess/review';
+import { Button } from '../ui/Button';
+import { Card } from '../ui/Card';
+import type { ReviewCount } from './analysisController';
+import { EvalGraph } from './EvalGraph';
+import { SummaryCard } from './SummaryCard';
+import { VerdictCard } from './VerdictCard';
+
+export type AnalysisTab = 'summary' | 'moves' | 'coach' | 'engine';
+
+const TABS: readonly [AnalysisTab, string][] = [
+  ['summary', 'Bilan'],
+  ['moves', 'Coups'],
+  ['coach', 'Coach'],
+  ['engine', 'Moteur'],
+];
+
+export interface AnalysisPanelProps {
+  review: GameReview | null;
+  loading: boolean;
+  progress: ReviewCount | null;
+  error: string | null;
+  hasMoves: boolean;
+  /** The tree has moves and no review: "Lancer le bilan de la partie" is offered. */
+  canReview: boolean;
+  currentPly: number;
+  atStart: boolean;
+  atEnd: boolean;
+  entry: ReviewPly | null;
+  freeText: string;
+  previewing: boolean;
+  onImport: (file: File) => void;
+  onReview: () => void;
+  onStart: () => void;
+  onBack: () => void;
+  onForward: () => void;
+  onEnd: () => void;
+  onPly: (ply: number) => void;
+  onNextMistake: () => void;
+  onPreview: () => void;
+  onTryBetter: () => void;
+  movesTab: ComponentChildren;
+  coachTab: ComponentChildren;
+  engineTab: ComponentChildren;
+}
+
+/** The hidden ".pgn,.txt" chooser; cleared after each choice so the same file can come again. */
+export function PgnChooser({
+  onFile,
+  children,
+}: {
+  onFile: (file: File) => void;
+  children: (open: () => void) => ComponentChildren;
+}) {
+  const input = useRef<HTMLInputElement>(null);
+  return (
+    <>
+      <input
+        ref={input}
+        type="file"
+        accept=".pgn,.txt"
+        class="hidden"
+        data-testid="analysis-pgn-chooser"
+        onChange={(e) => {
+          const el = e.currentTarget;
+          const file = el.files?.[0];
+          el.value = '';
+          if (file) onFile(file);
+        }}
+      />
+      {children(() => input.current?.click())}
+    </>
+  );
+}
+
+function EntryCard({ error, onImport }: { error: string | null; onImport: (f: File) => void }) {
+  return (
+    <Card class="flex flex-col gap-3" data-testid="analysis-entry">
+      <h2 class="text-lg font-bold text-zinc-100">Que veux-tu analyser ?</h2>
+      <PgnChooser onFile={onImport}>
+        {(open) => (
+          <Button
+            kind="primary"
+            class="w-full"
+            icon={<FolderOpen size={16} aria-hidden />}
+            onClick={open}
+          >
+            Ouvrir un fichier .pgn
+          </Button>
+        )}
+      </PgnChooser>
+      <p class="text-sm text-zinc-400">
+        Ou déplace directement les pièces sur l'échiquier pour explorer une position. Tes parties
+        jouées se trouvent dans l'onglet « Mes parties ».
+      </p>
+      {error && (
+        <p class="text-sm text-red-400" role="alert">
+          {error}
+        </p>
+      )}
+    </Card>
+  );
+}
+
+function NavigationRow(p: AnalysisPanelProps) {
+  return (
+    <div class="flex gap-2" data-testid="analysis-nav">
+      <Button title="Début" aria-label="Début" disabled={p.atStart} onClick={p.onStart}>
+        <ChevronsLeft size={16} aria-hidden />
+      </Button>
+      <Button
+        title="Coup précédent (flèche gauche)"
+        aria-label="Coup précédent"
+        disabled={p.atStart}
+        onClick={p.onBack}
+      >
+        <ChevronLeft size={16} aria-hidden />
+      </Button>
+      <Button
+        title="Coup suivant (flèche droite)"
+        aria-label="Coup suivant"
+        disabled={p.atEnd}
+        onClick={p.onForward}
+      >
+        <ChevronRight size={16} aria-hidden />
+      </Button>
+      <Button title="Fin" aria-label="Fin" disabled={p.atEnd} onClick={p.onEnd}>
+        <ChevronsRight size={16} aria-hidden />
+      </Button>
+      <Button
+        class="flex-1"
+        disabled={!p.review}
+        onClick={p.onNextMistake}
+        icon={<TriangleAlert size={16} aria-hidden />}
+      >
+        Erreur suivante
+      </Button>
+    </div>
+  );
+}
+
+function SummaryTab({ review }: { review: GameReview | null }) {
+  if (!review)
+    return (
+      <p class="text-sm text-zinc-400">Lance le bilan pour voir la précision de chaque joueur.</p>
+    );
+  return (
+    <div class="flex gap-3">
+      <SummaryCard side="white" name={review.headers.white} summary={review.whiteSummary} />
+      <SummaryCard side="black" name={review.headers.black} summary={review.blackSummary} />
+    </div>
+  );
+}
+
+/** The analysis board's side panel, top to bottom. */
+export function AnalysisPanel(p: AnalysisPanelProps) {
+  const [tab, setTab] = useState<AnalysisTab>('summary');
+  if (!p.hasMoves && !p.loading) return <EntryCard error={p.error} onImport={p.onImport} />;
+  const plies = p.review?.plies ?? [];
+  return (
+    <div class="flex flex-col gap-4" data-testid="analysis-panel">
+      <VerdictCard
+        loading={p.loading}
+        progress={p.progress}
+        entry={p.entry}
+        previewing={p.previewing}
+        freeText={p.freeText}
+        canReview={p.canReview}
+        error={p.error}
+        onReview={p.onReview}
+        onPreview={p.onPreview}
+        onTryBetter={p.onTryBetter}
+      />
+      <NavigationRow {...p} />
+      {plies.length > 0 && <EvalGraph plies={plies} currentPly={p.currentPly} onPly={p.onPly} />}
+      <Card class="flex flex-col gap-3 !p-4">
+        <div class="flex gap-1" role="tablist">
+          {TABS.map(([id, label]) => (
+            <button
+              key={id}
+              type="button"
+              role="tab"
+              aria-selected={tab === id}
+              onClick={() => setTab(id)}
+              class={`flex-1 rounded-lg px-2 py-1.5 text-sm ${
+                tab === id
+                  ? 'bg-zinc-800 font-bold text-amber-400'
+                  : 'text-zinc-400 hover:bg-zinc-800/60'
+              }`}
+            >
+              {label}
+            </button>
+          ))}
+        </div>
+        <div role="tabpanel">
+          {tab === 'summary' && <SummaryTab review={p.review} />}
+          {tab === 'moves' && p.movesTab}
+          {tab === 'coach' && p.coachTab}
+          {tab === 'engine' && p.engineTab}
+        </div>
+      </Card>
+    </div>
+  );
+}

@@ -1,0 +1,120 @@
+import { Bot, RotateCcw } from 'lucide-preact';
+import type { Notation } from '../chess/notation';
+import type { Settings } from '../settings/settings';
+import type { EvalTriple } from '../board/evalValue';
+import { CoachChat } from '../coach/CoachChat';
+import type { CoachController } from '../coach/coachController';
+import { COACH_SUGGESTIONS } from '../coach/suggestions';
+import { Button } from '../ui/Button';
+import type { AnalysisController } from './analysisController';
+import { AnalysisPanel } from './AnalysisPanel';
+import { EngineTab } from './EngineTab';
+import { MoveTreeView } from './MoveTreeView';
+import { freeText } from './reviewRules';
+
+export interface AnalysisSideProps {
+  analysis: AnalysisController;
+  coach: CoachController;
+  settings: Settings;
+  /** The value the evaluation bar shows. */
+  shownEval: EvalTriple;
+  onImport: (file: File) => void;
+  /** `openAnalysis` without a saved game. */
+  onOpen: (pgn: string) => void;
+  onPlayFromHere: () => void;
+  onAsk: (question: string) => void;
+}
+
+function MovesTab(p: AnalysisSideProps & { notation: Notation }) {
+  const a = p.analysis;
+  return (
+    <div class="flex flex-col gap-3">
+      <MoveTreeView
+        tree={a.tree.value}
+        review={a.review.value}
+        currentId={a.current.value.id}
+        notation={p.notation}
+        onSelect={(id) => a.selectNode(id)}
+      />
+      <div class="flex gap-2">
+        <Button
+          kind="primary"
+          class="flex-1"
+          icon={<Bot size={16} aria-hidden />}
+          onClick={p.onPlayFromHere}
+        >
+          Jouer d'ici
+        </Button>
+        <Button
+          class="flex-1"
+          icon={<RotateCcw size={16} aria-hidden />}
+          onClick={() => a.restart()}
+        >
+          Recommencer
+        </Button>
+      </div>
+    </div>
+  );
+}
+
+/** The analysis screen's panel, fed from the analysis and coach controllers. */
+export function AnalysisSide(p: AnalysisSideProps) {
+  const a = p.analysis;
+  const node = a.current.value;
+  const tree = a.tree.value;
+  const review = a.review.value;
+  const entry = a.matchedEntry.value;
+  const live = a.live.value;
+  const parent = node.parentId !== null ? tree.getNode(node.parentId) : undefined;
+  const notation = p.settings.notation;
+  const text = freeText({
+    practiceText: a.practiceText.value,
+    ply: node.ply,
+    move: parent && node.uci ? { fenBefore: parent.fen, uci: node.uci } : null,
+    shownEval: p.shownEval,
+  });
+  return (
+    <AnalysisPanel
+      review={review}
+      loading={a.loading.value}
+      progress={a.progress.value}
+      error={a.error.value}
+      hasMoves={a.hasMoves.value}
+      canReview={!review && tree.root.children.length > 0}
+      currentPly={node.ply}
+      atStart={node.parentId === null}
+      atEnd={node.children.length === 0}
+      entry={entry}
+      freeText={text}
+      previewing={a.previewing.value}
+      onImport={p.onImport}
+      onReview={() => p.onOpen(tree.toPgn())}
+      onStart={() => a.goToStart()}
+      onBack={() => a.goBack()}
+      onForward={() => a.goForward()}
+      onEnd={() => a.goToEnd()}
+      onPly={(n) => a.goToPly(n)}
+      onNextMistake={() => a.nextMistake()}
+      onPreview={() => a.togglePreview()}
+      onTryBetter={() => a.tryBetterMove()}
+      movesTab={<MovesTab {...p} notation={notation} />}
+      coachTab={
+        <CoachChat
+          conversation={p.coach}
+          suggestions={COACH_SUGGESTIONS[entry ? 'analysis_reviewed' : 'analysis']}
+          onAsk={p.onAsk}
+        />
+      }
+      engineTab={
+        <EngineTab
+          lines={live && live.fen === node.fen ? live.lines : []}
+          fen={node.fen}
+          notation={notation}
+          pasted={a.pastedPgn.value}
+          onPaste={(t) => (a.pastedPgn.value = t)}
+          onAnalyse={p.onOpen}
+        />
+      }
+    />
+  );
+}

@@ -1,0 +1,126 @@
+import { cleanup, fireEvent, render } from '@testing-library/preact';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { Classification } from '../chess/classify';
+import { MoveTree } from '../chess/tree';
+import { MoveTreeView } from './MoveTreeView';
+import { reviewOf } from './testing/reviewFixture';
+
+afterEach(cleanup);
+
+/** Plays lines of SAN from the root; the first line is the main one. */
+function treeOf(...lines: string[][]): MoveTree {
+  const tree = new MoveTree();
+  for (const line of lines) {
+    tree.goToStart();
+    for (const san of line) tree.playSan(san);
+  }
+  return tree;
+}
+
+const words = (el: Element | null | undefined) =>
+  (el?.textContent ?? '').replace(/\s+/g, ' ').trim();
+
+function view(tree: MoveTree, extra: Partial<Parameters<typeof MoveTreeView>[0]> = {}) {
+  const onSelect = vi.fn();
+  const { container } = render(
+    <MoveTreeView
+      tree={tree}
+      review={null}
+      currentId={tree.current.id}
+      notation="fr"
+      onSelect={onSelect}
+      {...extra}
+    />,
+  );
+  const box = container.querySelector('[data-testid="move-tree"]')!;
+  const blocks = [...box.querySelectorAll(':scope > div')].map(words);
+  return { box, blocks, onSelect };
+}
+
+describe('MoveTreeView', () => {
+  it.each<[string, string[][], string, string[]]>([
+    ['a plain game', [['e4', 'e5', 'Nf3']], '1. e4 e5 2. Cf3', []],
+    [
+      'a Black alternative, its own numbers, then the main line numbered again',
+      [
+        ['e4', 'e5', 'Nf3'],
+        ['e4', 'c5', 'Nf3', 'd6'],
+      ],
+      '1. e4 e5 c5 2. Cf3 d6 2. Cf3',
+      ['c5 2. Cf3 d6'],
+    ],
+    [
+      'a White alternative: the reply after it carries "1..."',
+      [
+        ['e4', 'e5'],
+        ['d4', 'd5'],
+      ],
+      '1. e4 d4 d5 1... e5',
+      ['d4 d5'],
+    ],
+    [
+      'a variation inside a variation',
+      [
+        ['e4', 'e5', 'Nf3'],
+        ['e4', 'c5', 'Nf3'],
+        ['e4', 'c5', 'Nc3'],
+      ],
+      '1. e4 e5 c5 2. Cf3 Cc3 2. Cf3',
+      ['c5 2. Cf3 Cc3'],
+    ],
+  ])('draws %s', (_name, lines, text, blocks) => {
+    const tree = treeOf(...lines);
+    const v = view(tree);
+    expect(words(v.box)).toBe(text);
+    expect(v.blocks).toEqual(blocks);
+  });
+
+  it('marks the current move and selects the clicked one', () => {
+    const tree = treeOf(['e4', 'e5'], ['e4', 'c5']);
+    const c5 = tree.current;
+    const v = view(tree);
+    const current = v.box.querySelector('[data-current]')!;
+    expect([words(current), current.className]).toEqual(['c5', expect.stringContaining('amber')]);
+    fireEvent.click(v.box.querySelector(`[data-node="${tree.root.children[0]}"]`)!);
+    expect(v.onSelect).toHaveBeenCalledWith(tree.root.children[0]);
+    expect(c5.ply).toBe(2);
+  });
+
+  it('moves the highlight with the current move, and draws moves added later', async () => {
+    const tree = treeOf(['e4', 'e5']);
+    const props = { tree, review: null, notation: 'fr' as const, onSelect: () => {} };
+    const { container, rerender } = render(<MoveTreeView {...props} currentId={tree.current.id} />);
+    const marked = () => words(container.querySelector('[data-current]'));
+    expect(marked()).toBe('e5');
+    tree.goBack();
+    rerender(<MoveTreeView {...props} currentId={tree.current.id} />);
+    await vi.waitFor(() => expect(marked()).toBe('e4'));
+    tree.playSan('c5');
+    rerender(<MoveTreeView {...props} currentId={tree.current.id} />);
+    await vi.waitFor(() => expect(marked()).toBe('c5'));
+    expect(words(container)).toBe('1. e4 e5 c5');
+  });
+
+  it('dots the reviewed mistakes of the main line only', () => {
+    const game = '1. e4 e5 2. Nf3 Nc6 *';
+    const marks: Record<number, Classification> = {
+      1: 'best',
+      2: 'mistake',
+      3: 'great',
+      4: 'missed_win',
+    };
+    const tree = new MoveTree();
+    tree.loadPgnMoves(game);
+    tree.goToStart();
+    tree.goForward();
+    tree.playSan('c5'); // a variation at the reviewed mistake's ply
+    const v = view(tree, { review: reviewOf(game, marks) });
+    const dotted = [...v.box.querySelectorAll('button')]
+      .filter((b) => b.querySelector('span[aria-hidden]'))
+      .map((b) => [words(b), (b.querySelector('span') as HTMLElement).style.background]);
+    expect(dotted).toEqual([
+      ['e5', 'rgb(249, 115, 22)'],
+      ['Cc6', 'rgb(239, 68, 68)'],
+    ]);
+  });
+});

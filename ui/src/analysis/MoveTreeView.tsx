@@ -1,0 +1,164 @@
+import { useComputed, useSignal, type ReadonlySignal } from '@preact/signals';
+import { Component, type ComponentChildren } from 'preact';
+import { useEffect, useMemo, useRef } from 'preact/hooks';
+import { styleFor } from '../chess/classify';
+import { displaySan, type Notation } from '../chess/notation';
+import type { GameReview } from '../chess/review';
+import type { MoveNode, MoveTree } from '../chess/tree';
+import { moveNumberOf } from './reviewRules';
+
+export interface MoveTreeViewProps {
+  tree: MoveTree;
+  review: GameReview | null;
+  /** The current node's id. */
+  currentId: string;
+  notation: Notation;
+  onSelect: (id: string) => void;
+}
+
+const QUIET = new Set(['best', 'great', 'brilliant', 'good']);
+
+interface Ctx {
+  tree: MoveTree;
+  review: GameReview | null;
+  notation: Notation;
+  current: ReadonlySignal<string>;
+  select: (id: string) => void;
+}
+
+function MoveButton({ node, ctx, dot }: { node: MoveNode; ctx: Ctx; dot: boolean }) {
+  // Only the buttons whose state flips draw again when the current move changes.
+  const current = useComputed(() => ctx.current.value === node.id).value;
+  let dotColour: string | null = null;
+  if (dot && ctx.review) {
+    const entry = ctx.review.plies[node.ply - 1];
+    if (entry && entry.fenAfter === node.fen && !QUIET.has(entry.classification))
+      dotColour = styleFor(entry.classification).dot;
+  }
+  return (
+    <button
+      type="button"
+      data-node={node.id}
+      data-current={current ? '' : undefined}
+      onClick={() => ctx.select(node.id)}
+      class={`inline-flex items-center gap-1 rounded px-1 hover:bg-zinc-800 ${
+        current ? 'font-bold text-amber-400' : 'text-zinc-200'
+      }`}
+    >
+      {dotColour && (
+        <span class="h-2 w-2 rounded-full" style={{ background: dotColour }} aria-hidden />
+      )}
+      {displaySan(node.san ?? '', ctx.notation)}
+    </button>
+  );
+}
+
+/**
+ * The continuation of `start`: its main moves in one flow, each alternative as an indented
+ * block where it branches off. Walks the main line in a loop so long games nest no deeper
+ * than their variations.
+ */
+function continuation(start: MoveNode, forcedFirst: boolean, ctx: Ctx): ComponentChildren[] {
+  const out: ComponentChildren[] = [];
+  let node = start;
+  let forced = forcedFirst;
+  for (;;) {
+    const [firstId, ...altIds] = node.children;
+    const m = firstId !== undefined ? ctx.tree.getNode(firstId) : undefined;
+    if (!m || !m.san) return out;
+    if (m.ply % 2 === 1 || forced) {
+      const n = moveNumberOf(m.ply);
+      out.push(
+        <span key={`n${m.id}`} class="text-zinc-500">
+          {m.ply % 2 === 1 ? `${n}.` : `${n}...`}
+        </span>,
+        ' ',
+      );
+    }
+    out.push(<MoveButton key={m.id} node={m} ctx={ctx} dot />, ' ');
+    for (const id of altIds) {
+      const a = ctx.tree.getNode(id);
+      if (!a) continue;
+      out.push(
+        <div key={`v${a.id}`} class="my-0.5 ml-3 border-l-2 border-sky-500/60 pl-2">
+          <MoveButton node={a} ctx={ctx} dot={false} /> {continuation(a, false, ctx)}
+        </div>,
+      );
+    }
+    forced = altIds.length > 0;
+    node = m;
+  }
+}
+
+/** The drawn moves; drawn again only when the tree's shape, the review or the notation change. */
+class Moves extends Component<{ shape: unknown; items: ComponentChildren[] }> {
+  override shouldComponentUpdate(next: { shape: unknown }) {
+    return next.shape !== this.props.shape;
+  }
+  override render() {
+    return this.props.items;
+  }
+}
+
+/** Brings the current move into the scrolling box's view, without forcing a layout. */
+function useKeepInView(box: { current: HTMLDivElement | null }, currentId: string) {
+  const observer = useRef<IntersectionObserver | null>(null);
+  useEffect(() => () => observer.current?.disconnect(), []);
+  useEffect(() => {
+    const el = box.current;
+    const cur = el?.querySelector<HTMLElement>(`[data-node="${currentId}"]`);
+    if (!el || !cur || typeof IntersectionObserver === 'undefined') return;
+    observer.current?.disconnect();
+    observer.current = new IntersectionObserver(
+      ([entry]) => {
+        observer.current?.disconnect();
+        const view = entry.rootBounds;
+        if (!view || entry.intersectionRatio >= 1) return;
+        const r = entry.boundingClientRect;
+        if (r.top < view.top) el.scrollTop -= view.top - r.top;
+        else if (r.bottom > view.bottom) el.scrollTop += r.bottom - view.bottom;
+      },
+      { root: el, threshold: 1 },
+    );
+    observer.current.observe(cur);
+  }, [currentId]);
+}
+
+/** The analysis tree with its variations, move numbers and review dots. */
+export function MoveTreeView(props: MoveTreeViewProps) {
+  const box = useRef<HTMLDivElement>(null);
+  const current = useSignal(props.currentId);
+  current.value = props.currentId;
+  const onSelect = useRef(props.onSelect);
+  onSelect.current = props.onSelect;
+  const { tree, review, notation } = props;
+  // Nodes are only ever added: their count tells a change of shape from a move along it.
+  const size = tree.nodes.size;
+  const shape = useMemo(() => ({}), [tree, size, review, notation]);
+  const items = useMemo(
+    () =>
+      continuation(tree.root, false, {
+        tree,
+        review,
+        notation,
+        current,
+        select: (id) => onSelect.current(id),
+      }),
+    [shape],
+  );
+  useKeepInView(box, props.currentId);
+  return (
+    <div
+      ref={box}
+      class="relative max-h-56 overflow-y-auto rounded-lg bg-zinc-950/40 p-2 text-sm leading-7"
+      style={{ contain: 'content' }}
+      data-testid="move-tree"
+    >
+      {items.length > 0 ? (
+        <Moves shape={shape} items={items} />
+      ) : (
+        <span class="text-zinc-500">Aucun coup pour l'instant.</span>
+      )}
+    </div>
+  );
+}
