@@ -29,15 +29,6 @@ const programEnv = {
   // GL's shader cache is shared by every program and written late by exiting web processes.
   MESA_SHADER_CACHE_DISABLE: 'true',
 };
-const storeDir = join(dataHome, 'com.pawnforge.desktop');
-// The companion server is a loopback address where nothing listens: every engine search of
-// the reviews below is the local Stockfish's.
-mkdirSync(storeDir, { recursive: true });
-writeFileSync(
-  join(storeDir, 'pawnforge_settings_v1.json'),
-  JSON.stringify({ serverUrl: 'http://127.0.0.1:9' }),
-);
-
 // Paris 1858, the Opera game.
 const OPERA = `[White "Paul Morphy"]
 [Black "Duc de Brunswick et Comte Isouard"]
@@ -54,7 +45,8 @@ const freePort = () =>
     });
   });
 
-// The companion server is never reached: its address is a loopback port nobody listens on.
+// The companion server is never reached: its address is a loopback port nobody listens on, so
+// every engine search (bot moves, hints, reviews) is the local Stockfish's.
 const deadServer = `http://127.0.0.1:${await freePort()}`;
 const storeDir = join(dataHome, 'com.pawnforge.desktop');
 mkdirSync(storeDir, { recursive: true });
@@ -170,6 +162,9 @@ function descendants(root, name) {
 }
 
 async function botGame() {
+  // From the home screen, wherever the checks before left the window.
+  await inPage(`document.querySelector('header button[title="PawnForge"]').click();`);
+  await until('the home screen', async () => (await pageText()).includes('Style de jeu'));
   await clickButton('Blancs');
   await until('the bot board', async () => (await pageText()).includes('Joue ton premier coup !'));
   for (const [i, [from, to]] of [['e2', 'e3'], ['g1', 'f3'], ['b1', 'c3']].entries()) {
@@ -226,13 +221,15 @@ async function botGame() {
   await call('POST', `/session/${session}/element/${id}/click`, {});
   await until('the library row', async () => {
     const text = await pageText();
-    return text.includes('Mes parties (1)') && text.includes('Défaite') && text.includes('Abandon');
+    // Beside the game imported earlier.
+    return text.includes('Mes parties (2)') && text.includes('Défaite') && text.includes('Abandon');
   });
-  // The record reached the disk through the host's store.
+  // The record reached the disk through the host's store, once.
   const stored = await until('the stored record', async () => {
     try {
       const list = JSON.parse(readFileSync(join(storeDir, 'pawnforge_saved_games_v1.json'), 'utf8'));
-      return list[0]?.playerResult === 'loss' ? list : null;
+      const bot = list.filter((g) => g.mode === 'bot');
+      return bot[0]?.playerResult === 'loss' ? bot : null;
     } catch {
       return null;
     }
@@ -473,9 +470,9 @@ try {
 
 await check('everything written stays in the com.pawnforge.desktop folders', async () => {
   assert.deepEqual(readdirSync(dataHome), ['com.pawnforge.desktop']);
-  // Besides caches every program of the session shares: GL shaders, and settings when the
-  // session has no runtime folder.
-  const shared = new Set(['mesa_shader_cache', 'dconf']);
+  // Besides caches every program of the session shares: GL shaders, GStreamer's plugin
+  // registry (the game's sounds start it), and settings when the session has no runtime folder.
+  const shared = new Set(['mesa_shader_cache', 'gstreamer-1.0', 'dconf']);
   assert.deepEqual(
     readdirSync(cacheHome).filter((name) => !shared.has(name)),
     ['com.pawnforge.desktop'],

@@ -1,4 +1,5 @@
 import { act, render } from '@testing-library/preact';
+import { options, render as renderNow } from 'preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ClockDisplay } from './ClockDisplay';
 
@@ -76,6 +77,35 @@ describe('ClockDisplay', () => {
     expect(vi.getTimerCount()).toBe(1);
     act(() => unmount());
     expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it('shows a stopped clock as stopped even when the frame that runs its effects comes late', () => {
+    // A window in the background may paint late: the old timer fires before its cleanup.
+    const frames: (() => void)[] = [];
+    options.requestAnimationFrame = (cb: () => void) => void frames.push(cb);
+    const paint = () => {
+      while (frames.length > 0) frames.shift()!();
+    };
+    const host = document.createElement('div');
+    const shown = () => {
+      paint();
+      return [clockOf(host).getAttribute('data-look'), clockOf(host).textContent];
+    };
+    try {
+      renderNow(<ClockDisplay remainingMs={60_000} syncedAt={T0} running={true} />, host);
+      paint();
+      vi.advanceTimersByTime(2_950);
+      expect(shown()).toEqual(['running', '00:57']);
+      renderNow(<ClockDisplay remainingMs={57_050} syncedAt={T0 + 2_950} running={false} />, host);
+      vi.advanceTimersByTime(1_000);
+      expect(shown()).toEqual(['stopped', '00:57']);
+      vi.advanceTimersByTime(5_000);
+      expect(shown()).toEqual(['stopped', '00:57']);
+    } finally {
+      renderNow(null, host);
+      paint();
+      delete options.requestAnimationFrame;
+    }
   });
 
   it('redraws only when its text changes', () => {

@@ -46,11 +46,16 @@ export function ClockDisplay({
   const fired = useRef<string | null>(null);
   const timeout = useRef(onTimeout);
   timeout.current = onTimeout;
+  // The inputs of the last render: a timer left from older ones (its cleanup waits for the
+  // next frame) must not write over what that render showed.
+  const inputs = useRef('');
+  inputs.current = `${syncedAt}|${remainingMs}|${running}`;
 
   useEffect(() => {
     if (!running) return;
-    const key = `${syncedAt}|${remainingMs}`;
+    const key = `${syncedAt}|${remainingMs}|${running}`;
     const check = () => {
+      if (inputs.current !== key) return;
       const left = shownMs(remainingMs, syncedAt, true, now());
       text.value = clockText(left);
       look.value = clockLook(left, true);
