@@ -85,7 +85,7 @@ async function waitForMoves(page, n) {
   );
 }
 
-test("a game as White: three moves by drag, three replies, a hint, a take-back, resigning", async () => {
+test("a game as White: three moves by drag, three replies, a hint, a take-back, resigning, the review", async () => {
   const context = await newContext(browser);
   await context.addInitScript((url) => {
     if (!sessionStorage.getItem("pf-e2e-seeded")) {
@@ -150,6 +150,11 @@ test("a game as White: three moves by drag, three replies, a hint, a take-back, 
   assert.deepEqual(dialogs, ["Abandonner la partie ?"]);
   await page.getByText("Partie enregistrée dans « Mes parties ».").waitFor(WAIT);
 
+  // "Voir le bilan": the game reviewed by the server on the analysis board.
+  await page.getByRole("button", { name: "Voir le bilan" }).click();
+  await page.getByTestId("eval-graph").waitFor(WAIT);
+  await page.getByTestId("summary-white").getByText("de précision").waitFor(WAIT);
+
   // The finished game in the library, moves as played before the take-back's cut.
   await page.locator('header button[title="Mes parties"]').click();
   await page.getByText("Mes parties (1)").waitFor(WAIT);
@@ -162,6 +167,10 @@ test("a game as White: three moves by drag, three replies, a hint, a take-back, 
   assert.equal(stored[0].playerResult, "loss");
   assert.equal(stored[0].inProgress, undefined);
   assert.match(stored[0].pgn, /^1\. e3 \S+ 2\. Nf3 \S+ \*$/);
+  // The review completed the same record.
+  for (const side of ["white", "black"]) {
+    assert.ok(stored[0].accuracy[side] >= 0 && stored[0].accuracy[side] <= 100, JSON.stringify(stored[0]));
+  }
   assert.deepEqual(errors, []);
   await context.close();
 });
