@@ -77,9 +77,17 @@ function recordAt(n: number): SavedGame {
   };
 }
 
+let ready = -1;
+
+/** Untimed: the game up to the player's move, as resumed from the library. */
+function setUpReply(): void {
+  ready = take('candidate');
+  bot.start({ color: 'white', elo: ELO, playstyle: 'human_balanced', timeIdx: 0 }, recordAt(ready));
+}
+
+/** Timed from the player's move to the bot's move on the board. */
 async function reply(): Promise<void> {
-  const n = take('candidate');
-  bot.start({ color: 'white', elo: ELO, playstyle: 'human_balanced', timeIdx: 0 }, recordAt(n));
+  const n = ready;
   const before = bot.version.peek();
   const done = new Promise<void>((resolve, reject) => {
     const stop = effect(() => {
@@ -104,7 +112,7 @@ pairedBench({
   title: `Bot reply at ${ELO} Elo, human_balanced, desktop`,
   target: 1.2,
   baseline: { name: 'engine search alone', run: rawSearch },
-  candidate: { name: 'player move to bot move', run: reply },
+  candidate: { name: 'player move to bot move', prepare: setUpReply, run: reply },
   time: 1,
   iterations: 16,
   warmupIterations: 2,
