@@ -9,14 +9,21 @@ import { afterAll, bench } from 'vitest';
 
 type Work = () => unknown;
 
+/** One side of a pairing; `prepare`, when given, runs untimed just before each `run`. */
+interface Side {
+  name: string;
+  run: Work;
+  prepare?: Work;
+}
+
 export interface PairedBench {
   /** Short name, also the result file's name. */
   id: string;
   title: string;
   /** The ratio the candidate should stay under. */
   target: number;
-  baseline: { name: string; run: Work };
-  candidate: { name: string; run: Work };
+  baseline: Side;
+  candidate: Side;
   /** tinybench budget: measured time (ms), cycles and warm-up cycles. */
   time?: number;
   iterations?: number;
@@ -41,9 +48,10 @@ const median = (values: number[]): number => {
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 };
 
-async function timed(work: Work): Promise<number> {
+async function timed(side: Side): Promise<number> {
+  await side.prepare?.();
   const start = performance.now();
-  await work();
+  await side.run();
   return performance.now() - start;
 }
 
@@ -60,11 +68,11 @@ export function pairedBench(spec: PairedBench): void {
       let b: number;
       let c: number;
       if (flip) {
-        b = await timed(spec.baseline.run);
-        c = await timed(spec.candidate.run);
+        b = await timed(spec.baseline);
+        c = await timed(spec.candidate);
       } else {
-        c = await timed(spec.candidate.run);
-        b = await timed(spec.baseline.run);
+        c = await timed(spec.candidate);
+        b = await timed(spec.baseline);
       }
       if (recording) {
         base.push(b);

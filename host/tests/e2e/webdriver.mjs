@@ -1,6 +1,8 @@
 // The real program in a real window, driven through WebKit's WebDriver (classic protocol):
 // the page calls the host's commands through its bridge, the window keeps its minimum size, a
 // second launch hands over to the first, nothing is written outside the program's folders, and
+// a game against the bot runs on the local Stockfish (moves dragged with the pointer, a hint, a
+// take-back, the engine killed and back, resigning, the record in the library and on disk), and
 // a 20,000-game library goes through a backup, a deletion and a restore unchanged.
 //   node webdriver.mjs <path to pawnforge>
 // Run it inside its own D-Bus session (see ./run): the program is single-instance per session.
@@ -43,15 +45,6 @@ const programEnv = {
   // GL's shader cache is shared by every program and written late by exiting web processes.
   MESA_SHADER_CACHE_DISABLE: 'true',
 };
-const storeDir = join(dataHome, 'com.pawnforge.desktop');
-// The companion server is a loopback address where nothing listens: every engine search of
-// the reviews below is the local Stockfish's.
-mkdirSync(storeDir, { recursive: true });
-writeFileSync(
-  join(storeDir, 'pawnforge_settings_v1.json'),
-  JSON.stringify({ serverUrl: 'http://127.0.0.1:9' }),
-);
-
 // Paris 1858, the Opera game.
 const OPERA = `[White "Paul Morphy"]
 [Black "Duc de Brunswick et Comte Isouard"]
@@ -67,6 +60,16 @@ const freePort = () =>
       server.close(() => resolve(port));
     });
   });
+
+// The companion server is never reached: its address is a loopback port nobody listens on, so
+// every engine search (bot moves, hints, reviews) is the local Stockfish's.
+const deadServer = `http://127.0.0.1:${await freePort()}`;
+const storeDir = join(dataHome, 'com.pawnforge.desktop');
+mkdirSync(storeDir, { recursive: true });
+writeFileSync(
+  join(storeDir, 'pawnforge_settings_v1.json'),
+  JSON.stringify({ name: 'Zoé', serverUrl: deadServer, botTimeIdx: 4 }),
+);
 
 const port = await freePort();
 const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
@@ -88,6 +91,178 @@ async function call(method, path, body) {
 }
 
 let session = null;
+
+const until = async (what, test, ms = 60000) => {
+  for (const end = Date.now() + ms; Date.now() < end; await sleep(200)) {
+    const value = await test();
+    if (value) return value;
+  }
+  throw new Error(`timed out waiting for ${what}`);
+};
+
+const element = async (xpath) =>
+  Object.values(await call('POST', `/session/${session}/element`, { using: 'xpath', value: xpath }))[0];
+const clickButton = async (label) => {
+  const id = await element(`//button[normalize-space()="${label}"]`);
+  await call('POST', `/session/${session}/element/${id}/click`, {});
+};
+const pageText = async () => (await inPage('return document.body.innerText;')).value;
+
+/** Drags a piece with the pointer, as a user does (board seen from White). */
+async function drag(from, to) {
+  const box = await until('the board', async () => {
+    const { value } = await inPage(`
+      const r = document.querySelector('cg-board')?.getBoundingClientRect();
+      return r && r.width > 0 ? { x: r.left, y: r.top, size: r.width / 8 } : null;`);
+    return value;
+  });
+  const at = (sq) => ({
+    x: Math.round(box.x + (sq.charCodeAt(0) - 97 + 0.5) * box.size),
+    y: Math.round(box.y + (8 - Number(sq[1]) + 0.5) * box.size),
+  });
+  const a = at(from);
+  const b = at(to);
+  await call('POST', `/session/${session}/actions`, {
+    actions: [
+      {
+        type: 'pointer',
+        id: 'mouse',
+        parameters: { pointerType: 'mouse' },
+        actions: [
+          { type: 'pointerMove', duration: 0, origin: 'viewport', ...a },
+          { type: 'pointerDown', button: 0 },
+          { type: 'pointerMove', duration: 150, origin: 'viewport', x: (a.x + b.x) >> 1, y: (a.y + b.y) >> 1 },
+          { type: 'pointerMove', duration: 150, origin: 'viewport', ...b },
+          { type: 'pointerUp', button: 0 },
+        ],
+      },
+    ],
+  });
+  await call('DELETE', `/session/${session}/actions`);
+}
+
+/** The moves the bot game's list shows. */
+const movesShown = async () =>
+  (
+    await inPage(`return [...document.querySelectorAll('[data-testid="move-list"] > div > span:not(:first-child)')]
+      .map((s) => s.textContent.trim()).filter((t) => t !== '');`)
+  ).value;
+const waitForMoves = (n) => until(`${n} moves`, async () => (await movesShown()).length === n);
+
+/** Process ids below `root` whose command name is `name` (the engine the window started). */
+function descendants(root, name) {
+  const procs = readdirSync('/proc')
+    .filter((d) => /^\d+$/.test(d))
+    .map((pid) => {
+      try {
+        const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+        const close = stat.lastIndexOf(')');
+        const fields = stat.slice(close + 2).split(' ');
+        return {
+          pid: Number(pid),
+          comm: stat.slice(stat.indexOf('(') + 1, close),
+          ppid: Number(fields[1]),
+          cpu: Number(fields[11]) + Number(fields[12]),
+        };
+      } catch {
+        return null;
+      }
+    })
+    .filter(Boolean);
+  const below = new Set([root]);
+  for (let grew = true; grew; ) {
+    grew = false;
+    for (const p of procs) if (below.has(p.ppid) && !below.has(p.pid)) below.add(p.pid), (grew = true);
+  }
+  return procs.filter((p) => below.has(p.pid) && p.pid !== root && p.comm === name);
+}
+
+/** The library as the host stored it on disk. */
+function storedGames() {
+  try {
+    return JSON.parse(readFileSync(join(storeDir, 'pawnforge_saved_games_v1.json'), 'utf8'));
+  } catch {
+    return [];
+  }
+}
+
+async function botGame() {
+  // The checks before leave games in the library: this game's record is the one new id.
+  const earlier = new Set(storedGames().map((g) => g.id));
+  // From the home screen, wherever the checks before left the window.
+  await inPage(`document.querySelector('header button[title="PawnForge"]').click();`);
+  await until('the home screen', async () => (await pageText()).includes('Style de jeu'));
+  await clickButton('Blancs');
+  await until('the bot board', async () => (await pageText()).includes('Joue ton premier coup !'));
+  for (const [i, [from, to]] of [['e2', 'e3'], ['g1', 'f3'], ['b1', 'c3']].entries()) {
+    await drag(from, to);
+    await waitForMoves(2 * i + 2);
+  }
+  const played = await movesShown();
+  assert.deepEqual([played[0], played[2], played[4]], ['e3', 'Cf3', 'Cc3']);
+  // Rapide 10+0: both clocks show, the player's running.
+  const clocks = (await inPage(`return [...document.querySelectorAll('[data-testid="clock"]')].map((c) => c.dataset.look);`)).value;
+  assert.deepEqual(clocks.sort(), ['running', 'stopped']);
+
+  await clickButton('Un indice');
+  await until('the hint', async () => /Regarde ta pièce entourée, en [a-h][1-8]\./.test(await pageText()));
+  await clickButton('Reprendre');
+  await waitForMoves(4);
+  assert.deepEqual(await movesShown(), played.slice(0, 4));
+
+  // The engine dies while idle (no CPU time used for a while, so the board's analysis is
+  // over): the bot's next search fails, the game waits with a message.
+  const engine = await until('the engine at rest', async () => {
+    const before = descendants(driver.pid, 'stockfish');
+    if (before.length !== 1) return null;
+    await sleep(1500);
+    const after = descendants(driver.pid, 'stockfish');
+    return after.length === 1 && after[0].pid === before[0].pid && after[0].cpu === before[0].cpu
+      ? after[0]
+      : null;
+  });
+  process.kill(engine.pid, 'SIGKILL');
+  await drag('b1', 'c3');
+  await until('the engine message', async () =>
+    (await pageText()).includes('Le moteur ne répond pas. Vérifie la connexion au serveur.'),
+  );
+  await waitForMoves(5);
+  // "Réessayer" starts a fresh engine and the game goes on.
+  await clickButton('Réessayer');
+  await waitForMoves(6);
+  assert.equal(descendants(driver.pid, 'stockfish').length, 1);
+
+  // Resigning asks first; the page's confirm dialog is accepted.
+  await clickButton('Abandonner');
+  await until('the question', async () => {
+    try {
+      return (await call('GET', `/session/${session}/alert/text`)) === 'Abandonner la partie ?';
+    } catch {
+      return false;
+    }
+  }, 10000);
+  await call('POST', `/session/${session}/alert/accept`, {});
+  await until('the result', async () => (await pageText()).includes('Partie enregistrée dans « Mes parties ».'));
+
+  const id = await element('//header//button[@title="Mes parties"]');
+  await call('POST', `/session/${session}/element/${id}/click`, {});
+  await until('the library row', async () => {
+    const text = await pageText();
+    const count = /Mes parties \(([^)]*)\)/.exec(text)?.[1].replace(/\D/g, '');
+    // The desktop library keeps the newest 20,000 games.
+    const expected = String(Math.min(earlier.size + 1, 20000));
+    return count === expected && text.includes('Défaite') && text.includes('Abandon');
+  });
+  // The record reached the disk through the host's store, once.
+  const stored = await until('the stored record', async () => {
+    const added = storedGames().filter((g) => !earlier.has(g.id));
+    return added[0]?.playerResult === 'loss' ? added : null;
+  });
+  assert.equal(stored.length, 1);
+  assert.equal(stored[0].whiteName, 'Zoé');
+  assert.equal(stored[0].resultLabel, 'Abandon');
+  assert.match(stored[0].pgn, /^1\. e3 \S+ 2\. Nf3 \S+ 3\. Nc3 \S+ \*$/);
+}
 const results = [];
 async function check(name, fn) {
   try {
@@ -396,6 +571,8 @@ try {
     assert.ok(rect.width >= 1024 && rect.height >= 700, JSON.stringify(rect));
   });
 
+  await check('a game against the bot on the local engine', () => botGame());
+
   await check('every request of the page stayed on this machine', async () => {
     // A deliberate request elsewhere must show in the log, or the log proves nothing.
     const probe = 'http://192.0.2.1/pawnforge-guard-probe';
@@ -416,9 +593,9 @@ try {
 
 await check('everything written stays in the com.pawnforge.desktop folders', async () => {
   assert.deepEqual(readdirSync(dataHome), ['com.pawnforge.desktop']);
-  // Besides caches every program of the session shares: GL shaders, and settings when the
-  // session has no runtime folder.
-  const shared = new Set(['mesa_shader_cache', 'dconf']);
+  // Besides caches every program of the session shares: GL shaders, GStreamer's plugin
+  // registry (the game's sounds start it), and settings when the session has no runtime folder.
+  const shared = new Set(['mesa_shader_cache', 'gstreamer-1.0', 'dconf']);
   assert.deepEqual(
     readdirSync(cacheHome).filter((name) => !shared.has(name)),
     ['com.pawnforge.desktop'],

@@ -6,6 +6,7 @@ import { Header } from './Header';
 import { HomeScreen } from '../home/HomeScreen';
 import { UpdateBanner } from '../home/UpdateBanner';
 import type { SavedGame } from '../library/library';
+import { ResumeErrorNotice } from '../play/ResumeErrorNotice';
 import { TIME_CONTROLS } from '../play/timeControls';
 
 const TIME_LABELS = TIME_CONTROLS.map((t) => t.label);
@@ -120,6 +121,7 @@ export function MainView({ app: given }: { app?: AppController } = {}) {
         onToggleSound={app.toggleSound}
       />
       <main>
+        <ResumeErrorNotice bot={app.bot} />
         <Screen app={app} />
       </main>
       {profile && (

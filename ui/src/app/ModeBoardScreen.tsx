@@ -2,7 +2,9 @@ import { AnalysisSide } from '../analysis/AnalysisSide';
 import { BoardScreen } from '../board/BoardScreen';
 import type { BoardMode } from '../board/boardInputs';
 import type { Side } from '../chess/side';
-import { BotPanelSlot } from '../play/BotPanelSlot';
+import { botClocks } from '../play/BotClocks';
+import { BotCoachCard } from '../play/BotCoachCard';
+import { BotPanel } from '../play/BotPanel';
 import { roomClocks } from '../rooms/RoomClocks';
 import { RoomPanel } from '../rooms/RoomPanel';
 import type { AppController } from './appController';
@@ -33,7 +35,15 @@ export function ModeBoardScreen({ app, mode }: { app: AppController; mode: Board
         onAsk={(q) => void app.askCoachQuestion(q)}
       />
     ) : mode === 'bot_match' ? (
-      <BotPanelSlot controller={app.bot} {...slot} />
+      <BotPanel
+        bot={app.bot}
+        {...slot}
+        onReview={app.reviewBotGame}
+        onRematch={app.rematch}
+        coach={
+          <BotCoachCard conversation={app.coach} onAsk={(q) => void app.askCoachQuestion(q)} />
+        }
+      />
     ) : (
       <RoomPanel room={app.room} {...slot} onReview={app.reviewRoomGame} />
     );
@@ -45,7 +55,13 @@ export function ModeBoardScreen({ app, mode }: { app: AppController; mode: Board
       board={app.board}
       botSide={botSide}
       bubble={bubble}
-      clocks={mode === 'multiplayer_match' ? roomClocks(app.room) : undefined}
+      clocks={
+        mode === 'multiplayer_match'
+          ? roomClocks(app.room)
+          : mode === 'bot_match'
+            ? botClocks(app.bot)
+            : undefined
+      }
       syncKey={mode === 'multiplayer_match' ? app.room.boardSync.value : undefined}
       panel={panel}
       onMove={app.boardMove}

@@ -8,6 +8,7 @@ import { AppController, type AppOptions } from './appController';
 import type { AnalysisRequest } from './liveAnalysis';
 import type { PageAddress } from './navigation';
 import { fakeSocketFactory } from '../rooms/testing/fakeRoomSocket';
+import { ManualTime } from '../play/testing/manualTime';
 
 interface Asked {
   fen: string;
@@ -46,17 +47,27 @@ function setup(opts: Partial<AppOptions> & { search?: string } = {}) {
     },
   };
   const sounds: MoveSoundFlags[] = [];
+  const botAsked: ((uci: string) => void)[] = [];
+  const time = new ManualTime();
   const app = new AppController({
     address,
     requestAnalysis: request,
     requestReview: () => new Promise(() => {}),
     healthCheck: async () => false,
     playSound: (f) => sounds.push(f),
+    playGameEnd: () => {},
     applySoundSettings: () => {},
+    time,
+    selectBotMove: () =>
+      new Promise((resolve) =>
+        botAsked.push((uci) =>
+          resolve({ uci, san: '', evalCpWhite: 0, source: 'style_engine', flavorLine: 'Hop.' }),
+        ),
+      ),
     ...opts,
   });
   app.start();
-  return { app, asked, address, sounds };
+  return { app, asked, address, sounds, botAsked, time };
 }
 
 const settle = () => new Promise((r) => setTimeout(r, 0));
@@ -144,8 +155,8 @@ describe('board moves', () => {
     expect(app.board.material.value).toEqual({ white: [], black: [], balance: 0 });
   });
 
-  it('in a bot game analyses only on the player turn, at depth 10', () => {
-    const { app, asked } = setup({ random: () => 0 });
+  it('in a bot game analyses only on the player turn, at depth 10', async () => {
+    const { app, asked, botAsked, time } = setup({ random: () => 0 });
     current = app;
     app.startBotGame('black');
     // The bot (White) is to move: nothing to analyse, and the board is frozen.
@@ -154,9 +165,9 @@ describe('board moves', () => {
     app.boardMove('e2e4');
     expect(app.board.sanPath.value).toEqual([]);
     expect(asked.length).toBe(before);
-    // Until the bot flow lands, play White's move directly on the bot tree.
-    app.bot.tree.value.playUci('e2e4');
-    app.bot.version.value += 1;
+    botAsked[0]('e2e4');
+    await time.advance(700);
+    expect(app.board.sanPath.value).toEqual(['e4']);
     expect(asked.at(-1)!.depth).toBe(10);
     expect(app.board.boardInput.value.movableColor).toBe('black');
     expect(app.orientation.value).toBe('black');
@@ -215,5 +226,133 @@ describe('navigation and start-up', () => {
     expect(app.displayName.value).toBe('Joueur');
     app.toggleSound();
     expect(JSON.parse(localStorage.getItem(SETTINGS_KEY)!).muted).toBe(false);
+  });
+});
+
+describe('the bot game in the app', () => {
+  const botSans = (app: AppController) => app.bot.tree.value.getPathToCurrent().map((n) => n.san);
+  const play = async (ctx: ReturnType<typeof setup>, human: string, bot: string) => {
+    ctx.app.boardMove(human);
+    ctx.botAsked.at(-1)!(bot);
+    await ctx.time.advance(700);
+  };
+
+  it('plays only on its board: leaving drops the answer, coming back asks again', async () => {
+    const ctx = setup();
+    current = ctx.app;
+    const { app, botAsked, time } = ctx;
+    app.library.updateSettings({ botTimeIdx: 1 });
+    app.startBotGame('white');
+    await play(ctx, 'e2e4', 'e7e5');
+    app.boardMove('g1f3');
+    app.navigateTo('home');
+    botAsked[1]('b8c6');
+    await time.advance(700);
+    expect(botSans(app)).toEqual(['e4', 'e5', 'Nf3']);
+    const clocks = app.bot.clocks.value;
+    // "Reprendre" on the same game goes back to it as it was, clocks included.
+    app.resumeBotGame(app.library.games.value[0]);
+    expect(app.mode.value).toBe('bot_match');
+    expect(app.bot.clocks.value).toBe(clocks);
+    expect(botAsked).toHaveLength(3);
+    botAsked[2]('g8f6');
+    await time.advance(700);
+    expect(botSans(app)).toEqual(['e4', 'e5', 'Nf3', 'Nf6']);
+  });
+
+  it('resumes another stored game anew: orientation, fresh coach, no clocks', () => {
+    const { app } = setup();
+    current = app;
+    app.startBotGame('white');
+    const coach = app.coach.requestCounter.value;
+    app.resumeBotGame({
+      id: 'bot_1_abcd',
+      timestamp: 1,
+      playedAt: '',
+      mode: 'bot',
+      whiteName: 'Bot Chaotique (900)',
+      blackName: 'Joueur',
+      resultLabel: 'En cours',
+      inProgress: true,
+      playerColor: 'black',
+      bot: { elo: 900, playstyle: 'chaotic' },
+      pgn: '1. e4 e5 2. Nf3 *',
+    });
+    expect(app.orientation.value).toBe('black');
+    expect(app.coach.requestCounter.value).toBe(coach + 1);
+    expect(app.bot.match.value).toMatchObject({ id: 'bot_1_abcd', elo: 900, timeIdx: 0 });
+    expect(app.board.bars.value.white.name).toBe('Bot Chaotique');
+  });
+
+  it('tells why a stored game cannot be resumed, until the next screen', () => {
+    const { app } = setup();
+    current = app;
+    app.navigateTo('games');
+    app.resumeBotGame({
+      id: 'bot_2_abcd',
+      timestamp: 2,
+      playedAt: '',
+      mode: 'bot',
+      whiteName: 'Joueur',
+      blackName: 'Bot',
+      resultLabel: 'En cours',
+      inProgress: true,
+      bot: { elo: 900, playstyle: 'chaotic' },
+      pgn: '1. e4 e5 2. Ke3 *',
+    });
+    expect(app.mode.value).toBe('games');
+    expect(app.bot.resumeError.value).toMatch(/^Impossible de reprendre cette partie/);
+    app.navigateTo('home');
+    expect(app.bot.resumeError.value).toBeNull();
+  });
+
+  it('after the end: "Voir le bilan" opens the game with its record, "Revanche" swaps colours', async () => {
+    const ctx = setup({ confirm: () => true });
+    current = ctx.app;
+    const { app } = ctx;
+    app.startBotGame('white');
+    await play(ctx, 'e2e4', 'e7e5');
+    app.bot.resign();
+    app.reviewBotGame();
+    expect(app.mode.value).toBe('analysis');
+    expect(app.analysis.tree.value.getMainlineNodes().map((n) => n.san)).toEqual(['e4', 'e5']);
+    expect(app.analysis.loading.value).toBe(true);
+
+    app.library.updateSettings({ botElo: 2500, botPlaystyle: 'tricky' });
+    app.rematch();
+    expect(app.mode.value).toBe('bot_match');
+    expect(app.bot.match.value).toMatchObject({
+      humanColor: 'black',
+      elo: 2500,
+      playstyle: 'tricky',
+    });
+    expect(app.orientation.value).toBe('black');
+  });
+
+  it('draws the hint on the board and clears it when the position changes', async () => {
+    const ctx = setup();
+    current = ctx.app;
+    const { app, asked } = ctx;
+    app.startBotGame('white');
+    asked.at(-1)!.answer({
+      lines: [
+        {
+          multipv: 1,
+          evalCpWhite: 30,
+          mateWhite: null,
+          bestUci: 'd2d4',
+          bestSan: 'd4',
+          pvUci: ['d2d4'],
+          pvSan: ['d4'],
+        },
+      ],
+    });
+    await settle();
+    await app.bot.requestHint(2);
+    expect(app.board.shapes.value).toEqual([{ orig: 'd2', dest: 'd4', brush: 'green' }]);
+    expect(app.bot.hintText.value).toBe('Le pion d2 avance en d4.');
+    app.boardMove('e2e4');
+    expect(app.board.shapes.value).toEqual([]);
+    expect(app.bot.hintText.value).toBeNull();
   });
 });

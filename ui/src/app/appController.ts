@@ -12,7 +12,14 @@ import { soundPlayer } from '../platform/sound';
 import { buildPublicProfile, type PublicProfile } from '../library/stats';
 import { AnalysisController, type AnalysisDeps } from '../analysis/analysisController';
 import { BoardState } from './boardState';
-import { BotGameController } from '../play/botGameController';
+import {
+  BotGameController,
+  HINT_SLOT,
+  otherSide,
+  type BotMoveSource,
+} from '../play/botGameController';
+import { realTime, type TimeSource } from '../play/timeSource';
+import { selectBotMove } from '../bot/selectBotMove';
 import { CoachController } from '../coach/coachController';
 import { CoachApiKey } from '../coach/apiKey';
 import { askCoachQuestion, type CoachSituation } from '../coach/askCoachQuestion';
@@ -63,6 +70,10 @@ export interface AppOptions {
   openRoomSocket?: (url: string) => RoomSocket;
   copy?: (text: string) => Promise<boolean>;
   page?: () => { origin: string; pathname: string };
+  /** The bot game's clocks and delays. */
+  time?: TimeSource;
+  selectBotMove?: BotMoveSource;
+  playGameEnd?: (win: boolean) => void;
   confirm?: (message: string) => boolean;
   /** The Chess.com profile call of the account sync (tests script it). */
   fetchChessComProfile?: typeof fetchChessComProfile;
@@ -120,8 +131,8 @@ export class AppController {
       saveGames: (records) => lib.upsertGames(records),
       now,
     });
-    this.bot = new BotGameController(now, opts.random);
     this.nav = new NavigationController(opts.address ?? browserAddress(), (target) => {
+      this.bot.resumeError.value = null;
       if (target === 'analysis' && this.analysis.review.value === null) {
         this.coach.resetConversation();
       }
@@ -133,13 +144,34 @@ export class AppController {
       opts.requestAnalysis ??
       ((base, fen, sans, depth, multipv, signal, slot) =>
         requestAnalysis(base, fen, sans, depth, multipv, signal, slot));
+    this.displayName = computed(() => displayName(this.settings.value));
+    const request = this.request;
+    this.bot = new BotGameController({
+      settings: this.settings,
+      serverBase: lib.serverBase,
+      playerName: this.displayName,
+      onBoard: computed(() => this.mode.value === 'bot_match'),
+      saveGames: (records) => lib.upsertGames(records),
+      selectMove:
+        opts.selectBotMove ??
+        ((fen, sans, config, serverBase) => selectBotMove(fen, sans, config, { serverBase })),
+      analyse: (base, fen, sans, depth, multipv, signal) =>
+        request(base, fen, sans, depth, multipv, signal, HINT_SLOT),
+      live: this.analysis.live,
+      sounds: {
+        move: (flags) => this.playSound(flags),
+        gameEnd: opts.playGameEnd ?? ((win) => soundPlayer.playGameEnd(win)),
+      },
+      confirm: opts.confirm ?? ((message) => window.confirm(message)),
+      time: opts.time ?? (opts.now ? { ...realTime, now: opts.now } : realTime),
+      random: opts.random ?? Math.random,
+    });
+    this.stops.push(() => this.bot.dispose());
     this.poller = new HealthPoller(
       (online) => (this.online.value = online),
       opts.healthCheck,
       opts.healthIntervalMs,
     );
-
-    this.displayName = computed(() => displayName(this.settings.value));
 
     this.room = new RoomController({
       serverBase: () => lib.serverBase.peek(),
@@ -278,7 +310,11 @@ export class AppController {
       this.room.sendMove(uci);
       return;
     }
-    const node = mode === 'bot_match' ? this.bot.playHumanMove(uci) : this.analysis.playUci(uci);
+    if (mode === 'bot_match') {
+      this.bot.playHumanMove(uci);
+      return;
+    }
+    const node = this.analysis.playUci(uci);
     if (node)
       this.playSound(moveSoundFlags(node, this.board.shownTree.peek().getStatus().isCheckmate));
   };
@@ -366,15 +402,22 @@ export class AppController {
       situation,
     );
 
-  startBotGame = (color: Side | 'random', startFen?: string): void => {
+  /** A new game with the settings' bot, from a position when given, or a stored game replayed. */
+  startBotGame = (color: Side | 'random', from?: string | SavedGame): void => {
     const s = this.settings.peek();
-    const match = this.bot.start(
+    const started = this.bot.start(
       { color, elo: s.botElo, playstyle: s.botPlaystyle, timeIdx: s.botTimeIdx },
-      startFen,
+      from,
     );
-    this.enterBotGame(match.humanColor);
+    const match = this.bot.match.peek();
+    if (!started || !match) return;
+    this.nav.orientation.value = match.humanColor;
+    this.analysis.remembered.value = NEUTRAL_EVAL;
+    this.coach.resetConversation();
+    this.nav.navigateTo('bot_match');
   };
 
+  /** Back to the game in memory when it is this one and still runs; otherwise replays it. */
   resumeBotGame = (game: SavedGame): void => {
     const held = this.bot.match.peek();
     if (held && held.id === game.id && this.bot.resultText.peek() === null) {
@@ -382,16 +425,22 @@ export class AppController {
       this.nav.navigateTo('bot_match');
       return;
     }
-    const match = this.bot.resume(game);
-    if (match) this.enterBotGame(match.humanColor);
+    this.startBotGame(game.playerColor ?? 'white', game);
   };
 
-  private enterBotGame(humanColor: Side): void {
-    this.nav.orientation.value = humanColor;
-    this.analysis.remembered.value = NEUTRAL_EVAL;
-    this.coach.resetConversation();
-    this.nav.navigateTo('bot_match');
-  }
+  /** "Voir le bilan": the finished game in the analysis board, with its library record. */
+  reviewBotGame = (): void => {
+    const match = this.bot.match.peek();
+    if (!match) return;
+    const record = this.library.games.peek().find((g) => g.id === match.id);
+    this.openAnalysis(this.bot.tree.peek().toPgn(), record);
+  };
+
+  /** "Revanche": the other colour, with the bot and time control now in the settings. */
+  rematch = (): void => {
+    const match = this.bot.match.peek();
+    this.startBotGame(match ? otherSide(match.humanColor) : 'random');
+  };
 
   deleteSavedGame = (id: string): void => this.library.deleteGame(id);
 

@@ -134,8 +134,9 @@ export class BoardState {
       }),
     );
 
-    // Bot hints draw their own shapes once the match flow lands; online games draw none.
+    // A bot game shows only its hint; online games draw none.
     this.shapes = computed(() => {
+      if (src.mode.value === 'bot_match') return bot.hintShapes.value;
       if (src.mode.value !== 'analysis') return NO_SHAPES;
       const node = this.shownNode.value;
       return analysisShapes({

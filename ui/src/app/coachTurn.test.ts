@@ -136,7 +136,7 @@ describe('askCoachQuestion', () => {
     a.library.updateSettings({ aiMode: 'local_ollama', localOllamaUrl: base });
     await a.askCoachQuestion('Qui est mieux et pourquoi ?');
     expect(coachTexts(a)[1]).toBe(
-      `coach: Le coach est injoignable (${base}). Vérifie l'adresse dans les paramètres.`,
+      `coach: Ollama local injoignable sur ${base}. Vérifie qu’il est lancé.`,
     );
   });
 });

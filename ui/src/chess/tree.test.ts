@@ -141,6 +141,21 @@ describe('navigation', () => {
     expect(tree.getPathToCurrent()).toEqual([]);
   });
 
+  it('drops every line after the current node, variations included, and plays on', () => {
+    const tree = treeOf('e4', 'e5', 'Nf3', 'Nc6');
+    tree.goBack();
+    tree.goBack();
+    tree.playSan('Bc4');
+    tree.goBack();
+    tree.goBack();
+    tree.dropAfterCurrent();
+    expect([...tree.nodes.keys()]).toEqual(['root', 'n1']);
+    expect(tree.current.children).toEqual([]);
+    expect(tree.toPgn()).toBe('1. e4 *');
+    expect(tree.playSan('c5')).toMatchObject({ ply: 2, parentId: 'n1' });
+    expect(tree.getStatus().turn).toBe('white');
+  });
+
   it('plays on from a node whose children a caller emptied', () => {
     const tree = treeOf('e4', 'e5');
     tree.goBack();

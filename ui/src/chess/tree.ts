@@ -141,6 +141,17 @@ export class MoveTree {
     return line;
   }
 
+  /** Forgets every move after the current node (a take-back in a game). */
+  dropAfterCurrent(): void {
+    const stack = [...this.current.children];
+    this.current.children = [];
+    while (stack.length > 0) {
+      const id = stack.pop()!;
+      stack.push(...this.nodes.get(id)!.children);
+      this.nodes.delete(id);
+    }
+  }
+
   playUci(uci: string): MoveNode | null {
     const move = parseUci(uci);
     if (!move) return null;

@@ -1,7 +1,7 @@
 import type { ComponentChildren } from 'preact';
 import type { Side } from '../chess/side';
 import type { RoomController } from './roomController';
-import { StandInClock } from './StandInClock';
+import { ClockDisplay } from '../board/ClockDisplay';
 
 const SIDES: readonly Side[] = ['white', 'black'];
 
@@ -17,7 +17,7 @@ export function roomClocks(room: RoomController): Partial<Record<Side, Component
   const out: Partial<Record<Side, ComponentChildren>> = {};
   for (const side of SIDES) {
     out[side] = (
-      <StandInClock
+      <ClockDisplay
         remainingMs={side === 'white' ? state.clocks.whiteMs : state.clocks.blackMs}
         syncedAt={receivedAt}
         running={state.status === 'active' && state.clocks.activeColor === side}
