@@ -7,6 +7,7 @@ import { Header } from './Header';
 import { HomeScreen } from '../home/HomeScreen';
 import type { SavedGame } from '../library/library';
 import { ProfileDialog } from '../profile/ProfileDialog';
+import { ScreenBoundary } from './ScreenBoundary';
 import { Card } from '../ui/Card';
 
 const LATER_TITLES: Partial<Record<Mode, string>> = {
@@ -86,10 +87,15 @@ export function MainView({ app: given }: { app?: AppController } = {}) {
         onToggleSound={app.toggleSound}
       />
       <main>
-        <Screen app={app} />
+        {/* Keyed by mode: leaving a failed screen and coming back draws it afresh. */}
+        <ScreenBoundary key={app.mode.value} onLeave={() => app.navigateTo('home')}>
+          <Screen app={app} />
+        </ScreenBoundary>
       </main>
       {profile && (
-        <ProfileDialog name={profile.name} profile={profile.profile} onClose={app.closeProfile} />
+        <ScreenBoundary onLeave={app.closeProfile} leaveLabel="Fermer">
+          <ProfileDialog name={profile.name} profile={profile.profile} onClose={app.closeProfile} />
+        </ScreenBoundary>
       )}
     </div>
   );

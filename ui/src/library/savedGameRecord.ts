@@ -1,0 +1,80 @@
+// Saved-game records come from outside: the store file, a backup, the companion server. Each is
+// checked where it enters, so one bad record never reaches a screen.
+import type { GameMode, PlayerResult, SavedGame } from './library';
+
+const MODES: ReadonlySet<unknown> = new Set<GameMode>([
+  'bot',
+  'multiplayer',
+  'chesscom',
+  'imported',
+]);
+const RESULTS: ReadonlySet<unknown> = new Set<PlayerResult>(['win', 'loss', 'draw']);
+const COLORS: ReadonlySet<unknown> = new Set(['white', 'black']);
+
+const isText = (v: unknown): v is string => typeof v === 'string';
+const isNumber = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
+const isObject = (v: unknown): v is Record<string, unknown> =>
+  typeof v === 'object' && v !== null && !Array.isArray(v);
+
+/** Fields every row reads, with what to show when a record lacks a usable value. */
+const SHOWN_TEXTS = {
+  whiteName: 'Blancs',
+  blackName: 'Noirs',
+  resultLabel: '',
+  playedAt: '',
+} as const;
+
+type Optional = 'playerResult' | 'playerColor' | 'inProgress' | 'bot' | 'openingName' | 'accuracy';
+
+/** Whether an optional field holds a value of its kind. */
+const OPTIONAL_CHECKS: Record<Optional, (v: unknown) => boolean> = {
+  playerResult: (v) => RESULTS.has(v),
+  playerColor: (v) => COLORS.has(v),
+  inProgress: (v) => typeof v === 'boolean',
+  bot: (v) => isObject(v) && isNumber(v.elo) && isText(v.playstyle),
+  openingName: isText,
+  accuracy: (v) => isObject(v) && isNumber(v.white) && isNumber(v.black),
+};
+const OPTIONAL_FIELDS = Object.keys(OPTIONAL_CHECKS) as Optional[];
+
+/**
+ * The record as the interface may show it, or null when it cannot be one (no text `id`, no text
+ * `pgn`, no known `mode`). A sound record comes back as it is; one whose other fields are of the
+ * wrong kind comes back as a copy with those fields mended (names, labels) or left out (optional
+ * fields). The value given is never changed.
+ */
+export function readSavedGame(value: unknown): SavedGame | null {
+  if (!isObject(value)) return null;
+  if (!isText(value.id) || value.id === '' || !isText(value.pgn) || !MODES.has(value.mode)) {
+    return null;
+  }
+  let copy: Record<string, unknown> | null = null;
+  const mend = (field: string, to: unknown) => {
+    copy ??= { ...value };
+    if (to === undefined) delete copy[field];
+    else copy[field] = to;
+  };
+  if (!isNumber(value.timestamp)) mend('timestamp', 0);
+  for (const [field, shown] of Object.entries(SHOWN_TEXTS)) {
+    if (!isText(value[field])) mend(field, shown);
+  }
+  for (const field of OPTIONAL_FIELDS) {
+    if (value[field] !== undefined && !OPTIONAL_CHECKS[field](value[field])) mend(field, undefined);
+  }
+  return (copy ?? value) as unknown as SavedGame;
+}
+
+/**
+ * The showable records of a list, in order. Returns the list itself when every record is sound,
+ * so a library of 20,000 good games costs no copy.
+ */
+export function validSavedGames(list: readonly unknown[]): readonly SavedGame[] {
+  let out: SavedGame[] | null = null;
+  for (let i = 0; i < list.length; i++) {
+    const record = readSavedGame(list[i]);
+    if (out === null && record !== null && record === list[i]) continue;
+    out ??= list.slice(0, i) as SavedGame[];
+    if (record) out.push(record);
+  }
+  return out ?? (list as readonly SavedGame[]);
+}
