@@ -2,7 +2,7 @@
 // board's coordinates, the evaluation bar's label, captured pieces, focus rings, the icon.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { deadAddress, launchBrowser, serveDist, withSettings } from './support.mjs';
+import { clickMove, deadAddress, launchBrowser, serveDist, withSettings } from './support.mjs';
 
 const WAIT = { timeout: 30_000 };
 
@@ -19,13 +19,14 @@ after(async () => {
   await site?.close();
 });
 
-async function openAnalysis(t, { width = 1280, height = 900, settings = {} } = {}) {
+async function openAnalysis(t, { width = 1280, height = 900, settings = {}, requests = [] } = {}) {
   const context = await browser.newContext({ viewport: { width, height }, locale: 'fr-FR' });
   t.after(() => context.close());
   await withSettings(context, { serverUrl: offlineUrl, ...settings });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
+  page.on('request', (r) => requests.push(new URL(r.url()).pathname));
   t.after(() => assert.deepEqual(errors, [], 'the page raised errors'));
   await page.goto(site.url + '/');
   await page.locator('header button[title="Analyser"]').click();
@@ -117,5 +118,92 @@ describe('board coordinates', () => {
   it('are gone when the setting is off', async (t) => {
     const page = await openAnalysis(t, { settings: { coordinates: false } });
     assert.equal(await page.locator('coords').count(), 0);
+  });
+});
+
+/** Lightness (0 black … 1 white) of a computed CSS colour, rgb() or oklch(). */
+function lightness(color) {
+  const [a, b, c] = color.match(/[\d.]+/g).map(Number);
+  if (color.startsWith('oklch')) return a;
+  return (0.2126 * a + 0.7152 * b + 0.0722 * c) / 255;
+}
+
+describe('the rest of the look', () => {
+  it('keeps the widest evaluation labels inside the bar, at 390 px and at the default size', async (t) => {
+    for (const width of [390, 1280]) {
+      const page = await openAnalysis(t, { width, height: width === 390 ? 844 : 900 });
+      const results = await page.evaluate(
+        (labels) => {
+          const bar = document.querySelector('[data-testid="eval-bar"]').getBoundingClientRect();
+          const span = document.querySelector('[data-testid="eval-label"]');
+          return labels.map((text) => {
+            span.textContent = text;
+            const range = document.createRange();
+            range.selectNodeContents(span);
+            const r = range.getBoundingClientRect();
+            return { text, fits: r.left >= bar.left && r.right <= bar.right && r.height < 16 };
+          });
+        },
+        ['+11.9', '-88.8', '+0.0', 'M12'],
+      );
+      for (const { text, fits } of results)
+        assert.ok(fits, `"${text}" fits the bar at ${width} px`);
+    }
+  });
+
+  it('draws captured pieces large and light', async (t) => {
+    const page = await openAnalysis(t, { width: 390, height: 844 });
+    await clickMove(page, 'e2', 'e4');
+    await clickMove(page, 'd7', 'd5');
+    await clickMove(page, 'e4', 'd5');
+    const captured = page.locator('[data-testid="player-bar-white"] [aria-label="Pièces prises"]');
+    await page.waitForFunction(
+      () =>
+        document.querySelector('[data-testid="player-bar-white"] [aria-label="Pièces prises"]')
+          ?.textContent !== '',
+    );
+    const look = await captured.evaluate((el) => {
+      const s = getComputedStyle(el);
+      return { size: parseFloat(s.fontSize), color: s.color, text: el.textContent };
+    });
+    assert.equal(look.text, '\u265f\ufe0e');
+    assert.ok(look.size >= 18, `captured pieces at ${look.size} px`);
+    assert.ok(lightness(look.color) > 0.75, `captured pieces in ${look.color}`);
+  });
+
+  it('shows keyboard focus as an amber ring, and none after a click', async (t) => {
+    const page = await openAnalysis(t);
+    const tab = page.locator('header button[title="Mes parties"]');
+    const outline = () =>
+      tab.evaluate((el) => {
+        const s = getComputedStyle(el);
+        return { style: s.outlineStyle, color: s.outlineColor, width: parseFloat(s.outlineWidth) };
+      });
+    await tab.click();
+    assert.equal((await outline()).style, 'none');
+    await page.locator('header button[title="Analyser"]').click();
+    await page.locator('header button[title="Analyser"]').press('Shift+Tab');
+    await page.locator('header button[title="Analyser"]').press('Tab');
+    await page.locator('header button[title="Analyser"]').press('Tab');
+    assert.equal(await tab.evaluate((el) => el === document.activeElement), true);
+    const ring = await outline();
+    assert.equal(ring.style, 'solid');
+    assert.equal(ring.color, 'rgb(245, 158, 11)');
+    assert.ok(ring.width >= 2);
+  });
+
+  it('carries its own icon, so the browser never asks for /favicon.ico', async (t) => {
+    const requests = [];
+    const page = await openAnalysis(t, { requests });
+    const icon = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel="icon"]');
+      if (!link) return null;
+      const img = new Image();
+      img.src = link.href;
+      await img.decode();
+      return { w: img.naturalWidth, h: img.naturalHeight };
+    });
+    assert.ok(icon && icon.w > 0 && icon.h > 0, 'the page icon is a drawable image');
+    assert.ok(!requests.includes('/favicon.ico'), 'no request for /favicon.ico');
   });
 });
