@@ -46,6 +46,9 @@ TEST_F(CommandsTest, BridgeRefusesBadCallsBeforeAnyBodyRuns) {
        {{"key", "a"}, {"contents", json::object()}},
        "Argument invalide pour store_write : contents" + text},
       {"export_backup", json::object(), "Argument manquant pour export_backup : contents"},
+      {"export_auto_backup",
+       {{"contents", 3}},
+       "Argument invalide pour export_auto_backup : contents" + text},
       {"engine_analyze",
        {{"fen", kStart}, {"depth", 12.5}, {"multipv", 3}},
        "Argument invalide pour engine_analyze : depth" + u32},
@@ -117,6 +120,11 @@ TEST_F(CommandsTest, CommandsAnswerWithTheirJsonResults) {
                             "pawnforge-sauvegarde-1700000000.json";
   EXPECT_EQ(path.value(), json(expected.string()));
   EXPECT_EQ(test::readFile(expected), "{\"app\":\"pawnforge\"}");
+
+  auto automatic = commands.run("export_auto_backup", {{"contents", "{}"}});
+  ASSERT_TRUE(automatic.ok()) << automatic.error();
+  EXPECT_EQ(automatic.value(),
+            json((expected.parent_path() / "pawnforge-sauvegarde-auto-1700000000.json").string()));
 }
 
 TEST_F(CommandsTest, StoreCommandsAreAnsweredWhileMoreSearchesWaitThanThereAreWorkers) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <thread>
 
+#include "net/http_fetch.h"
 #include "rooms/state_dir.h"
 
 namespace pf::server {
@@ -27,6 +28,9 @@ std::string usageText() {
          "  --engines N       nombre de moteurs (un par cœur)\n"
          "  --data DOSSIER    tables partagées (data/ du dépôt)\n"
          "  --seed N          graine des choix aléatoires du bot\n"
+         "  --chesscom-api URL  API publique de Chess.com (https://api.chess.com/pub)\n"
+         "  --coach-ollama URL  service Ollama du coach (sans lui : réponses sur faits vérifiés)\n"
+         "  --coach-model NOM   modèle Ollama du coach (avec --coach-ollama)\n"
          "  --state DOSSIER   journal des salles en ligne\n"
          "                    ($XDG_STATE_HOME/pawnforge-server ou "
          "~/.local/state/pawnforge-server)\n";
@@ -63,6 +67,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       cl.config.engine.path = v;
     } else if (a == "--data") {
       cl.config.dataDir = v;
+    } else if ((a == "--chesscom-api" || a == "--coach-ollama") && isHttpUrl(v)) {
+      (a == "--chesscom-api" ? cl.config.chesscom.apiBase : cl.config.coach.baseUrl) =
+          trimTrailingSlashes(v);
+    } else if (a == "--coach-model" && !v.empty()) {
+      cl.config.coach.model = v;
     } else if (a == "--state" && !v.empty()) {
       cl.config.rooms.stateDir = v;
     } else {
@@ -70,6 +79,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       return cl;
     }
   }
+  if (cl.config.coach.baseUrl.empty() != cl.config.coach.model.empty())
+    cl.error = "--coach-ollama et --coach-model vont ensemble.";
   return cl;
 }
 

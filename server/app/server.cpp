@@ -7,6 +7,8 @@
 
 #include "api/routes.h"
 #include "chess/openings.h"
+#include "chesscom/routes.h"
+#include "coach/coach_route.h"
 #include "engine/engine_pool.h"
 #include "net/exchange.h"
 #include "net/listener.h"
@@ -19,16 +21,28 @@ namespace pf::server {
 
 namespace asio = boost::asio;
 
+// Outbound requests say who they come from.
+template <class Settings>
+Settings withUserAgent(Settings s) {
+  s.userAgent = "PawnForge-Server/" PAWNFORGE_VERSION
+                " (companion server of the PawnForge chess studio; libcurl)";
+  return s;
+}
+
 struct Server::Parts {
   explicit Parts(const ServerConfig& c)
       : styles(Playstyles::load(c.dataDir / "playstyles.json")),
         book(OpeningBook::load(c.dataDir / "opening-book.json")),
         files(c.uiDir),
         pool(c.engine, c.engines),
-        services{pool, {&styles, &book, seededRandom(c.seed ? *c.seed : std::random_device{}())}} {
+        services{pool, {&styles, &book, seededRandom(c.seed ? *c.seed : std::random_device{}())}},
+        chesscom(pool, withUserAgent(c.chesscom)),
+        coach(withUserAgent(c.coach)) {
     chess::loadOpenings(c.dataDir / "openings.json");
     addHealthRoute(router, pool, PAWNFORGE_VERSION);
     addEngineRoutes(router, services);
+    addChessComRoutes(router, chesscom);
+    addCoachRoute(router, coach);
     if (!c.rooms.stateDir.empty()) journal = std::make_unique<RoomJournal>(c.rooms.stateDir);
     rooms = std::make_unique<RoomHub>(io.get_executor(), c.rooms, journal.get());
     addRoomsRoute(router, *rooms);
@@ -53,6 +67,8 @@ struct Server::Parts {
   StaticFiles files;
   EnginePool pool;
   EngineServices services;
+  ChessComService chesscom;  // after the pool: its fetch threads end before the engines go
+  CoachService coach;
   Router router;
   std::shared_ptr<Listener> listener;
   std::unique_ptr<RoomJournal> journal;  // outlives the rooms, which journal their clocks last

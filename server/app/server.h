@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "chesscom/chesscom_client.h"
+#include "coach/ollama_chat.h"
 #include "engine/uci_engine.h"
 #include "net/http_session.h"
 #include "rooms/room_settings.h"
@@ -24,7 +26,9 @@ struct ServerConfig {
   int engines = 1;
   std::optional<std::uint64_t> seed;  // fixes the bot's random choices
   SessionLimits limits;
-  RoomSettings rooms;  // rooms.stateDir empty: rooms are not journaled
+  ChessComSettings chesscom;  // upstream address, time limits, cache
+  OllamaSettings coach;       // no address: the coach answers from the facts
+  RoomSettings rooms;         // rooms.stateDir empty: rooms are not journaled
 };
 
 class EnginePool;

@@ -28,10 +28,11 @@ struct CommandSpec {
   std::initializer_list<ArgSpec> args;
 };
 
-const std::array<CommandSpec, 5> kCommands{{
+const std::array<CommandSpec, 6> kCommands{{
     {"store_read", {{"key", ArgKind::Text}}},
     {"store_write", {{"key", ArgKind::Text}, {"contents", ArgKind::Text}}},
     {"export_backup", {{"contents", ArgKind::Text}}},
+    {"export_auto_backup", {{"contents", ArgKind::Text}}},
     {"engine_analyze",
      {{"fen", ArgKind::Text},
       {"depth", ArgKind::U32},
@@ -126,6 +127,11 @@ Result<json> Commands::runBody(const std::string& name, const json& args) {
     auto written = store_.write(text(args, "key"), text(args, "contents"));
     if (!written) return written.failure();
     return json(nullptr);
+  }
+  if (name == "export_auto_backup") {
+    auto path = backup_.exportAutomatic(text(args, "contents"));
+    if (!path) return path.failure();
+    return json(path.value());
   }
   auto path = backup_.exportBackup(text(args, "contents"));  // export_backup, the last one left
   if (!path) return path.failure();

@@ -11,7 +11,7 @@
 
 namespace pawnforge {
 
-// The five host commands. Arguments are checked against each command's table before its body
+// The host commands. Arguments are checked against each command's table before its body
 // runs, so a refused call never touches the store or the engine.
 class Commands {
  public:

@@ -1,11 +1,20 @@
 // The real program in a real window, driven through WebKit's WebDriver (classic protocol):
 // the page calls the host's commands through its bridge, the window keeps its minimum size, a
-// second launch hands over to the first, and nothing is written outside the program's folders.
+// second launch hands over to the first, nothing is written outside the program's folders, and
+// a 20,000-game library goes through a backup, a deletion and a restore unchanged.
 //   node webdriver.mjs <path to pawnforge>
 // Run it inside its own D-Bus session (see ./run): the program is single-instance per session.
 import { strict as assert } from 'node:assert';
 import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -17,12 +26,19 @@ assert.ok(program && existsSync(program), `program not found: ${program}`);
 const scratch = mkdtempSync(join(tmpdir(), 'pawnforge-e2e-'));
 const dataHome = join(scratch, 'data');
 const cacheHome = join(scratch, 'cache');
+// Backups go to a documents folder of the test's own, named the way xdg-user-dirs names it.
+const configHome = join(scratch, 'config');
+const documents = join(scratch, 'Documents');
+const backups = join(documents, 'PawnForge', 'Sauvegardes');
+mkdirSync(configHome);
+writeFileSync(join(configHome, 'user-dirs.dirs'), `XDG_DOCUMENTS_DIR="${documents}"\n`);
 // Every request the page makes lands here; the last check proves none left the machine.
 const requestLog = join(scratch, 'requests.log');
 const programEnv = {
   ...process.env,
   XDG_DATA_HOME: dataHome,
   XDG_CACHE_HOME: cacheHome,
+  XDG_CONFIG_HOME: configHome,
   PAWNFORGE_REQUEST_LOG: requestLog,
   // GL's shader cache is shared by every program and written late by exiting web processes.
   MESA_SHADER_CACHE_DISABLE: 'true',
@@ -92,6 +108,54 @@ const inPage = (body, ...args) =>
         .then((value) => done({ value }), (err) => done({ error: String(err && err.message) }));`,
     args,
   });
+
+// The W3C key of an element reference.
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+const find = async (xpath) =>
+  (await call('POST', `/session/${session}/element`, { using: 'xpath', value: xpath }))[ELEMENT];
+const click = (element) => call('POST', `/session/${session}/element/${element}/click`, {});
+
+// Polls `test` until it gives a truthy value (or a page reply carrying one), for 4 minutes.
+async function waitFor(test, what = 'a condition') {
+  for (const end = Date.now() + 240_000; Date.now() < end; await sleep(250)) {
+    const got = await test();
+    const value = got && typeof got === 'object' && 'value' in got ? got.value : got;
+    if (value) return value;
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+// The settings screen's status line, once it matches `pattern`.
+const waitForStatus = (pattern) =>
+  waitFor(async () => {
+    const { value } = await inPage(
+      `return document.querySelector('[data-testid="settings-status"]')?.textContent ?? '';`,
+    );
+    return pattern.test(value) ? value : null;
+  }, String(pattern));
+
+// A library of `count` bot and imported games, newest first, with French names.
+function library(count) {
+  const moves = 'e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6 O-O Be7 Re1 b5 Bb3 d6 c3 O-O h3 Nb8 d4 Nbd7'.split(' ');
+  return Array.from({ length: count }, (_, i) => {
+    const t = 1_700_000_000_000 - i * 60_000;
+    const bot = i % 5 !== 0;
+    const game = {
+      id: bot ? `bot_${t}_${(i % 1296).toString(36).padStart(4, '0')}` : `import_${t}`,
+      timestamp: t,
+      playedAt: new Date(t).toLocaleString('fr-FR'),
+      mode: bot ? 'bot' : 'imported',
+      whiteName: 'Zoé',
+      blackName: bot ? 'Bot Équilibré (Humain) (1400)' : 'Noirs',
+      resultLabel: i % 3 ? 'Victoire' : 'En cours',
+      pgn: `[Event "Partie ${i}"]\n\n${moves.slice(0, 4 + (i % 16)).join(' ')} *`,
+    };
+    if (bot) game.bot = { elo: 400 + (i % 27) * 100, playstyle: 'human_balanced' };
+    if (i % 3) game.playerResult = 'win';
+    if (i % 7 === 0) game.accuracy = { white: 81.5, black: 64 };
+    return game;
+  });
+}
 
 try {
   for (let up = false; !up; ) {
@@ -264,6 +328,57 @@ try {
       await new Promise((r) => setTimeout(r, 1500));
       return location.href;`);
     assert.equal(value, 'pawnforge://app/index.html');
+  });
+
+  await check('20,000 games: backup, delete every game, restore, every record equal', async () => {
+    const storeFile = join(dataHome, 'com.pawnforge.desktop', 'pawnforge_saved_games_v1.json');
+    const games = library(20000);
+    writeFileSync(storeFile, JSON.stringify(games));
+    await call('POST', `/session/${session}/refresh`, {});
+    await waitFor(() => inPage(`return !!document.querySelector('button[title="Paramètres"]');`));
+    await click(await find('//button[@title="Paramètres"]'));
+    await click(await find('//button[@role="tab" and normalize-space()="Données"]'));
+    // Counts the page's workers: the documents must be read and written off its thread.
+    await inPage(`const Base = window.Worker;
+      window.__pfWorkers = { started: 0, failed: 0 };
+      window.Worker = class extends Base {
+        constructor(...args) {
+          super(...args);
+          window.__pfWorkers.started += 1;
+          this.addEventListener('error', () => (window.__pfWorkers.failed += 1));
+        }
+      };`);
+
+    await click(await find('//button[normalize-space()="Sauvegarder maintenant"]'));
+    const saved = await waitForStatus(/^Sauvegarde enregistrée : /);
+    const backup = saved.slice('Sauvegarde enregistrée : '.length);
+    assert.match(backup, /\/PawnForge\/Sauvegardes\/pawnforge-sauvegarde-\d+\.json$/);
+    assert.ok(backup.startsWith(backups), backup);
+    const doc = JSON.parse(readFileSync(backup, 'utf8'));
+    assert.equal(doc.app, 'pawnforge');
+    assert.deepEqual(doc.games, games);
+
+    await click(await find('//button[normalize-space()="Supprimer toutes mes parties"]'));
+    const question = await call('GET', `/session/${session}/alert/text`);
+    assert.equal(question, "Supprimer toutes les parties enregistrées ? C'est définitif.");
+    await call('POST', `/session/${session}/alert/accept`, {});
+    const deleted = await waitForStatus(/^Parties supprimées\./);
+    const copy = deleted.split('Copie de sécurité : ')[1];
+    assert.match(copy, /pawnforge-sauvegarde-auto-\d+\.json$/);
+    assert.deepEqual(JSON.parse(readFileSync(copy, 'utf8')).games, games);
+    await waitFor(() => readFileSync(storeFile, 'utf8') === '[]', 'the emptied library on disk');
+
+    // The chooser is the page's hidden file input; WebDriver hands it the file's path.
+    const input = await find('//input[@type="file"]');
+    await call('POST', `/session/${session}/element/${input}/value`, { text: backup });
+    const restored = await waitForStatus(/^Sauvegarde restaurée/);
+    assert.match(restored, /^Sauvegarde restaurée \(20000 parties\)\. Copie de sécurité/);
+    await waitFor(() => readFileSync(storeFile, 'utf8').length > 2, 'the restored library on disk');
+    assert.deepEqual(JSON.parse(readFileSync(storeFile, 'utf8')), games);
+    // The backup, two safety copies and the restore's reading.
+    assert.deepEqual((await inPage('return window.__pfWorkers;')).value, { started: 4, failed: 0 });
+    const leftovers = readdirSync(backups).filter((f) => f.startsWith('.'));
+    assert.deepEqual(leftovers, [], 'no temporary file left in the backup folder');
   });
 
   await check('the window never goes below 1024 × 700', async () => {

@@ -1,40 +1,80 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { SAVED_GAMES_KEY } from '../library/library';
-import { savedGame } from '../library/testing/libraryTestGames';
 import { resetStoreForTests } from '../platform/store';
+import { AppController } from './appController';
 import { MainView } from './MainView';
-import { quietApp } from './testing/testApp';
+import type { PageAddress } from './navigation';
+
+const KEY_LABEL = /^Clé API/;
+
+let checked: string[];
+let sound: [boolean, number][];
+let app: AppController;
 
 beforeEach(() => {
   localStorage.clear();
   resetStoreForTests();
+  checked = [];
+  sound = [];
+  const address: PageAddress & { search: string } = { search: '', dropQuery() {} };
+  app = new AppController({
+    address,
+    requestAnalysis: () => new Promise(() => {}),
+    requestReview: () => new Promise(() => {}),
+    healthCheck: (base) => {
+      checked.push(base);
+      return Promise.resolve(false);
+    },
+    healthIntervalMs: 60_000,
+    playSound: () => {},
+    applySoundSettings: (muted, volume) => sound.push([muted, volume]),
+  });
+  render(<MainView app={app} />);
+  app.navigateTo('settings');
 });
-afterEach(cleanup);
+afterEach(() => cleanup());
 
-describe('MainView with a library holding bad records', () => {
-  it('shows the sound games on the home screen and in "Mes parties"', () => {
-    const stored = [
-      null,
-      { ...savedGame('bot_1', { whiteName: 'Léa' }), accuracy: { white: null, black: 88 } },
-      savedGame('import_2', {
-        mode: 'imported',
-        whiteName: 'Zoé',
-        accuracy: { white: 99.8, black: 71 },
-      }),
-      { id: 'cc_3', mode: 'chesscom' },
-    ];
-    localStorage.setItem(SAVED_GAMES_KEY, JSON.stringify(stored));
-    const text = localStorage.getItem(SAVED_GAMES_KEY);
-    render(<MainView app={quietApp()} />);
+const openTab = (name: string) => fireEvent.click(screen.getByRole('tab', { name }));
+const chooseMode = (option: string) => {
+  const list = screen.getByLabelText(
+    'Qui répond quand tu poses une question ?',
+  ) as HTMLSelectElement;
+  fireEvent.change(list, {
+    target: { value: String([...list.options].findIndex((o) => o.text === option)) },
+  });
+};
 
-    expect(screen.getByText('Bonjour Joueur, on joue ?')).toBeTruthy();
-    expect(screen.getByText('Léa')).toBeTruthy();
-    fireEvent.click(screen.getByTitle('Mes parties'));
-    expect(screen.getByText('Mes parties (2)')).toBeTruthy();
-    expect(screen.getByText('Zoé')).toBeTruthy();
-    expect(screen.queryByRole('alert')).toBeNull();
-    // Reading changed nothing on disk.
-    expect(localStorage.getItem(SAVED_GAMES_KEY)).toBe(text);
+describe('settings screen inside the main view', () => {
+  it('the key typed in the settings is the one the coach uses, kept across screens', async () => {
+    await screen.findByText('Paramètres');
+    openTab('Coach IA');
+    chooseMode('Ma clé API (OpenAI, Groq, OpenRouter...)');
+    fireEvent.input(screen.getByLabelText(KEY_LABEL), { target: { value: 'sk-typed-1' } });
+    expect(app.coachKey.value).toBe('sk-typed-1');
+
+    app.navigateTo('home');
+    app.coachKey.set('sk-typed-2'); // typed elsewhere
+    app.navigateTo('settings');
+    await screen.findByText('Paramètres');
+    openTab('Coach IA');
+    expect((screen.getByLabelText(KEY_LABEL) as HTMLInputElement).value).toBe('sk-typed-2');
+    expect(Object.values({ ...localStorage }).join()).not.toContain('sk-typed');
+  });
+
+  it('sound and server address take effect at once: the player and the health poll follow', async () => {
+    await screen.findByText('Paramètres');
+    openTab('Son');
+    fireEvent.click(screen.getByLabelText('Sons activés'));
+    fireEvent.input(screen.getByRole('slider'), { target: { value: '0.35' } });
+    expect(sound.at(-1)).toEqual([true, 0.35]);
+
+    openTab('Coach IA');
+    const field = screen.getByLabelText('Serveur PawnForge') as HTMLInputElement;
+    const automatic = field.value;
+    expect(checked).toEqual([automatic]);
+    fireEvent.input(field, { target: { value: 'http://127.0.0.1:9' } });
+    expect(checked.at(-1)).toBe('http://127.0.0.1:9');
+    fireEvent.input(field, { target: { value: '' } });
+    expect(checked.at(-1)).toBe(automatic);
   });
 });

@@ -9,11 +9,14 @@ import type { SavedGame } from '../library/library';
 import { ProfileDialog } from '../profile/ProfileDialog';
 import { ScreenBoundary } from './ScreenBoundary';
 import { Card } from '../ui/Card';
+import { SettingsScreen } from '../settings/SettingsScreen';
+import { TIME_CONTROLS } from '../play/timeControls';
+
+const TIME_LABELS = TIME_CONTROLS.map((t) => t.label);
 
 const LATER_TITLES: Partial<Record<Mode, string>> = {
   chesscom_scanner: 'Diagnostic',
   profile: 'Mon profil',
-  settings: 'Paramètres',
 };
 
 /** Screens whose content arrives later keep their place in the navigation. */
@@ -59,6 +62,15 @@ function Screen({ app }: { app: AppController }) {
           onAnalyze={analyze}
           onResume={app.resumeBotGame}
           onDelete={app.deleteSavedGame}
+        />
+      );
+    case 'settings':
+      return (
+        <SettingsScreen
+          library={lib}
+          timeControlLabels={TIME_LABELS}
+          apiKey={app.coachKey.value}
+          onApiKey={(key) => app.coachKey.set(key)}
         />
       );
     default:

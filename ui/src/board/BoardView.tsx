@@ -9,6 +9,7 @@ import type { Config } from 'chessground/config';
 import type { Key } from 'chessground/types';
 import { memo } from 'preact/compat';
 import { useEffect, useRef, useState } from 'preact/hooks';
+import { widgetAnimation } from './animation';
 import { PromotionPicker } from './PromotionPicker';
 import { isPromotionMove, pieceColorAt, type PromotionPiece } from './promotion';
 import {
@@ -60,7 +61,7 @@ function positionConfig(p: BoardViewProps): Config {
     check: p.isCheck,
     lastMove: p.lastMove ? ([...p.lastMove] as Key[]) : undefined,
     highlight: { lastMove: p.highlightLastMove, check: true },
-    animation: { enabled: p.animationMs > 0, duration: p.animationMs },
+    animation: widgetAnimation(p.animationMs),
     movable: {
       free: false,
       color: resolveMovable(p.movableColor ?? 'both', p.turnColor),

@@ -4,6 +4,7 @@
 // a new list's text is made from the previous one, serialising only the records it adds.
 import { isDesktop } from '../platform/bridge';
 import { ListText } from './listText';
+import { recordText } from './recordText';
 import { readText, readValue, writeValueText } from '../platform/store';
 
 export const SAVED_GAMES_KEY = 'pawnforge_saved_games_v1';
@@ -52,24 +53,29 @@ export function loadSavedGames(): readonly SavedGame[] {
   return Array.isArray(stored) ? (stored as SavedGame[]) : [];
 }
 
-// The library's text is kept in ASCII: characters past U+007F are written as \u escapes (the
-// text parses to the same records), and an escaped record is re-made through the text codec so
-// the engine stores it one byte per character. Two-byte text costs the page a slow copy of the
-// whole 16 MB on every write.
-const NON_ASCII = /[\u0080-\uffff]/g;
-const escapeChar = (c: string) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`;
-const encoder = new TextEncoder();
-const decoder = new TextDecoder();
+// Texts of records about to be merged, made ahead (off the page's thread when restoring a
+// backup); each is used once, by the write that first needs it.
+const madeTexts = new WeakMap<object, string>();
 
-/** One record's JSON text, ASCII only; arrays write `undefined` (and functions) as null. */
-function recordText(record: unknown): string {
-  const text = JSON.stringify(record) ?? 'null';
-  NON_ASCII.lastIndex = 0;
-  if (!NON_ASCII.test(text)) return text;
-  return decoder.decode(encoder.encode(text.replace(NON_ASCII, escapeChar)));
+function textOf(record: unknown): string {
+  if (record !== null && typeof record === 'object') {
+    const made = madeTexts.get(record);
+    if (made !== undefined) {
+      madeTexts.delete(record);
+      return made;
+    }
+  }
+  return recordText(record);
 }
 
-const libraryText = new ListText(recordText);
+/** Hands over `texts[i]` = `recordText(records[i])`, made elsewhere, for the next write. */
+export function provideRecordTexts(records: readonly SavedGame[], texts: readonly string[]): void {
+  records.forEach((record, i) => {
+    if (typeof texts[i] === 'string') madeTexts.set(record, texts[i]);
+  });
+}
+
+const libraryText = new ListText(textOf);
 
 /**
  * Gets the stored library's text ready for the next write, `count` records at a time; true once
@@ -111,6 +117,26 @@ export function upsertSavedGames(records: readonly SavedGame[]): readonly SavedG
   // Array.prototype.sort is stable: a new record stays ahead of an older one of equal time.
   merged.sort((a, b) => timestampOf(b) - timestampOf(a));
   return writeShrinking(merged.slice(0, savedGamesCap()));
+}
+
+/**
+ * `upsertSavedGames` for thousands of records at once (a restored backup): the same list and
+ * the same write, in steps with `pause` awaited between them so the page keeps answering.
+ */
+export async function upsertManySavedGames(
+  records: readonly SavedGame[],
+  pause: () => Promise<void>,
+): Promise<readonly SavedGame[]> {
+  const ids = new Set(records.map((r) => r.id));
+  const merged = records.concat(loadSavedGames().filter((r) => !ids.has(r?.id)));
+  await pause();
+  merged.sort((a, b) => timestampOf(b) - timestampOf(a));
+  await pause();
+  const list = merged.slice(0, savedGamesCap());
+  // The text is made here; the write after the pause finds it ready.
+  serializeSavedGames(list);
+  await pause();
+  return writeShrinking(list);
 }
 
 export function deleteSavedGame(id: string): readonly SavedGame[] {

@@ -5,6 +5,7 @@ import {
   clearSavedGames,
   deleteSavedGame,
   loadSavedGames,
+  upsertManySavedGames,
   upsertSavedGames,
   prepareSavedGamesText,
   type SavedGame,
@@ -21,6 +22,11 @@ export interface LibraryController {
   /** "Réglages par défaut": keeps the profile fields. */
   resetSettings(): void;
   upsertGames(records: readonly SavedGame[]): readonly SavedGame[];
+  /** Thousands of records at once (a restore), in steps so the page keeps answering. */
+  upsertManyGames(
+    records: readonly SavedGame[],
+    pause: () => Promise<void>,
+  ): Promise<readonly SavedGame[]>;
   deleteGame(id: string): void;
   clearGames(): void;
   dispose(): void;
@@ -60,6 +66,11 @@ export function createLibraryController(): LibraryController {
     },
     upsertGames(records) {
       const list = validSavedGames(upsertSavedGames(records));
+      games.value = list;
+      return list;
+    },
+    async upsertManyGames(records, pause) {
+      const list = validSavedGames(await upsertManySavedGames(records, pause));
       games.value = list;
       return list;
     },

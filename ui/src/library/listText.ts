@@ -62,6 +62,7 @@ export class ListText {
   }
 
   serialize(list: readonly unknown[]): string {
+    if (this.base?.list === list) return this.base.text;
     if (this.pending) this.verify(Infinity);
     const snapshot = this.base ? this.rebuild(this.base, list) : this.build(list);
     this.base = snapshot;
@@ -70,14 +71,14 @@ export class ListText {
 
   private build(list: readonly unknown[]): Snapshot {
     const ends = new Array<number>(list.length);
-    let pos = 0;
-    const pieces = list.map((item, i) => {
-      const piece = this.textOf(item);
-      pos += piece.length + 1;
-      ends[i] = pos;
-      return piece;
+    // Linked, not joined, as in `rebuild`: one copy, when the text is first read whole.
+    let text = '[';
+    list.forEach((item, i) => {
+      if (i > 0) text += ',';
+      text += this.textOf(item);
+      ends[i] = text.length;
     });
-    return { list, text: `[${pieces.join(',')}]`, ends };
+    return { list, text: text + ']', ends };
   }
 
   private rebuild(old: Snapshot, list: readonly unknown[]): Snapshot {

@@ -29,7 +29,6 @@ describe('readSavedGame', () => {
     ['a text', 'bot_1'],
     ['an array', [sound]],
     ['no id', bad({ id: undefined })],
-    ['an empty id', bad({ id: '' })],
     ['a numeric id', bad({ id: 7 })],
     ['no pgn', bad({ pgn: undefined })],
     ['a pgn that is not text', bad({ pgn: { moves: [] } })],

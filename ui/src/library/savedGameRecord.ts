@@ -38,16 +38,22 @@ const OPTIONAL_CHECKS: Record<Optional, (v: unknown) => boolean> = {
 const OPTIONAL_FIELDS = Object.keys(OPTIONAL_CHECKS) as Optional[];
 
 /**
- * The record as the interface may show it, or null when it cannot be one (no text `id`, no text
- * `pgn`, no known `mode`). A sound record comes back as it is; one whose other fields are of the
+ * Whether a value can enter the library at all: an object with a text `id` and a text `pgn`.
+ * Such entries are stored as they come (a restored backup's copies replace the library's); what
+ * a screen may show of them is `readSavedGame`'s answer.
+ */
+export function isStorableGame(value: unknown): value is Record<string, unknown> & SavedGame {
+  return isObject(value) && isText(value.id) && isText(value.pgn);
+}
+
+/**
+ * The record as the interface may show it, or null when it cannot be one (not storable, or no
+ * known `mode`). A sound record comes back as it is; one whose other fields are of the
  * wrong kind comes back as a copy with those fields mended (names, labels) or left out (optional
  * fields). The value given is never changed.
  */
 export function readSavedGame(value: unknown): SavedGame | null {
-  if (!isObject(value)) return null;
-  if (!isText(value.id) || value.id === '' || !isText(value.pgn) || !MODES.has(value.mode)) {
-    return null;
-  }
+  if (!isStorableGame(value) || !MODES.has(value.mode)) return null;
   let copy: Record<string, unknown> | null = null;
   const mend = (field: string, to: unknown) => {
     copy ??= { ...value };

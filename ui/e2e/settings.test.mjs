@@ -1,0 +1,214 @@
+// The settings screen in a real browser, web mode: settings kept across a reload and taking
+// effect at once, and a whole library downloaded, deleted and restored from that file.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { after, before, describe, it } from 'node:test';
+import {
+  clickMove,
+  deadAddress,
+  fakeHealthServer,
+  launchBrowser,
+  newContext,
+  serveDist,
+  withSettings,
+} from './support.mjs';
+
+const WAIT = { timeout: 30_000 };
+
+let site;
+let browser;
+let offline;
+before(async () => {
+  site = await serveDist();
+  browser = await launchBrowser();
+  offline = await deadAddress();
+});
+after(async () => {
+  await browser?.close();
+  await site?.close();
+});
+
+const games = [
+  {
+    id: 'bot_1700000000000_ab12',
+    timestamp: 1_700_000_000_000,
+    playedAt: '14/11/2023 23:13:20',
+    mode: 'bot',
+    whiteName: 'Zoé',
+    blackName: 'Bot Équilibré (Humain) (1400)',
+    resultLabel: 'Victoire',
+    playerResult: 'win',
+    playerColor: 'white',
+    bot: { elo: 1400, playstyle: 'human_balanced' },
+    pgn: '1. e4 e5 2. Nf3 *',
+  },
+  {
+    id: 'import_1600000000000',
+    timestamp: 1_600_000_000_000,
+    playedAt: '13/09/2020 14:26:40',
+    mode: 'imported',
+    whiteName: 'Anand',
+    blackName: 'Kasparov',
+    resultLabel: '1/2-1/2',
+    pgn: '[White "Anand"]\n[Black "Kasparov"]\n\n1. d4 d5 *',
+  },
+];
+
+async function openSettings(t, { settings = {}, library = null } = {}) {
+  const context = await newContext(browser);
+  t.after(() => context.close());
+  await withSettings(context, { serverUrl: offline, ...settings });
+  if (library) {
+    await context.addInitScript((text) => {
+      if (!sessionStorage.getItem('pf-e2e-games')) {
+        localStorage.setItem('pawnforge_saved_games_v1', text);
+        sessionStorage.setItem('pf-e2e-games', '1');
+      }
+    }, JSON.stringify(library));
+  }
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  t.after(() => assert.deepEqual(errors, [], 'the page raised errors'));
+  await page.goto(site.url);
+  await page.locator('header button[title="Paramètres"]').click();
+  await page.getByRole('heading', { name: 'Paramètres' }).waitFor(WAIT);
+  return page;
+}
+
+const tab = (page, name) => page.getByRole('tab', { name }).click();
+const stored = (page, key) => page.evaluate((k) => JSON.parse(localStorage.getItem(k)), key);
+
+describe('settings screen', () => {
+  it('keeps one setting of each tab across a reload, each taking effect at once', async (t) => {
+    const health = await fakeHealthServer();
+    t.after(() => health.close());
+    const page = await openSettings(t);
+    await page.getByTestId('offline-badge').waitFor(WAIT);
+
+    await page.getByRole('button', { name: 'Océan' }).click();
+    await tab(page, 'Partie');
+    await page.getByLabel(/^Force du bot par défaut/).fill('2000');
+    await page.getByText('Force du bot par défaut : 2000 Elo').waitFor(WAIT);
+    await tab(page, 'Son');
+    await page.getByRole('checkbox', { name: 'Sons activés' }).uncheck();
+    await page.locator('header button[title="Activer les sons"]').waitFor(WAIT);
+    await tab(page, 'Coach IA');
+    await page.getByLabel('Qui répond quand tu poses une question ?').selectOption({
+      label: 'Personne, uniquement Stockfish',
+    });
+    // A new server address restarts the health poll: the reachable server is seen at once.
+    await page.getByLabel('Serveur PawnForge', { exact: true }).fill(health.url);
+    await page.getByTestId('offline-badge').waitFor({ state: 'detached', ...WAIT });
+
+    await page.reload();
+    await page.locator('header button[title="Paramètres"]').click();
+    assert.equal(
+      await page.getByRole('button', { name: 'Océan' }).getAttribute('aria-pressed'),
+      'true',
+    );
+    await tab(page, 'Partie');
+    await page.getByText('Force du bot par défaut : 2000 Elo').waitFor(WAIT);
+    await tab(page, 'Son');
+    assert.equal(await page.getByRole('checkbox', { name: 'Sons activés' }).isChecked(), false);
+    await tab(page, 'Coach IA');
+    assert.equal(
+      await page.getByLabel('Serveur PawnForge', { exact: true }).inputValue(),
+      health.url,
+    );
+    assert.equal(
+      await page
+        .getByLabel('Qui répond quand tu poses une question ?')
+        .evaluate((s) => s.selectedOptions[0].textContent),
+      'Personne, uniquement Stockfish',
+    );
+    assert.deepEqual(
+      {
+        boardTheme: (await stored(page, 'pawnforge_settings_v1')).boardTheme,
+        botElo: (await stored(page, 'pawnforge_settings_v1')).botElo,
+      },
+      { boardTheme: 'ocean', botElo: 2000 },
+    );
+
+    // The board takes the new colours.
+    await page.locator('header button[title="Analyser"]').click();
+    const dark = await page
+      .locator('.pf-board')
+      .evaluate((el) => el.style.getPropertyValue('--pf-dark'));
+    assert.equal(dark, '#4a7fa5');
+  });
+
+  it('animates moves at the shortest animation setting, and not at all at zero', async (t) => {
+    const page = await openSettings(t);
+    const animated = async (from, to) => {
+      await page.locator('cg-board').evaluate((board) => {
+        window.__pfAnimated = false;
+        new MutationObserver(() => {
+          if (board.querySelector('piece.anim')) window.__pfAnimated = true;
+        }).observe(board, { subtree: true, attributes: true, attributeFilter: ['class'] });
+      });
+      await clickMove(page, from, to);
+      await page.waitForTimeout(400);
+      return page.evaluate(() => window.__pfAnimated);
+    };
+    for (const [ms, text, move, expected] of [
+      ['50', 'Animation des pièces : 50 ms', ['e2', 'e4'], true],
+      ['0', 'Animation des pièces : aucune', ['e7', 'e5'], false],
+    ]) {
+      await page.locator('header button[title="Paramètres"]').click();
+      await page.getByLabel(/^Animation des pièces/).fill(ms);
+      await page.getByText(text).waitFor(WAIT);
+      await page.locator('header button[title="Analyser"]').click();
+      await page.locator('cg-board').waitFor(WAIT);
+      assert.equal(await animated(...move), expected, `${ms} ms`);
+    }
+  });
+
+  it('downloads a backup, deletes every game, then restores the downloaded file', async (t) => {
+    const page = await openSettings(t, { settings: { boardTheme: 'rose' }, library: games });
+    await tab(page, 'Données');
+    const status = page.getByTestId('settings-status');
+
+    const [download] = await Promise.all([
+      page.waitForEvent('download'),
+      page.getByRole('button', { name: 'Télécharger ma sauvegarde' }).click(),
+    ]);
+    const day = new Date().toISOString().slice(0, 10);
+    assert.equal(download.suggestedFilename(), `pawnforge-sauvegarde-${day}.json`);
+    const file = await download.path();
+    const text = readFileSync(file, 'utf8');
+    assert.ok(text.startsWith('{\n  "app": "pawnforge",\n  "settings": {\n'));
+    const doc = JSON.parse(text);
+    assert.deepEqual(doc.games, games);
+    assert.equal(doc.settings.boardTheme, 'rose');
+    await status.getByText('Sauvegarde téléchargée.').waitFor(WAIT);
+
+    const asked = [];
+    page.once('dialog', (dialog) => {
+      asked.push(dialog.message());
+      void dialog.accept();
+    });
+    await page.getByRole('button', { name: 'Supprimer toutes mes parties' }).click();
+    await status.getByText('Parties supprimées.').waitFor(WAIT);
+    assert.deepEqual(asked, ["Supprimer toutes les parties enregistrées ? C'est définitif."]);
+    assert.deepEqual(await stored(page, 'pawnforge_saved_games_v1'), []);
+
+    const chooser = page.getByTestId('restore-file');
+    // Something that is not a backup first: nothing changes, and the chooser takes a file again.
+    const png = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 13]);
+    await chooser.setInputFiles({ name: 'photo.json', mimeType: 'application/json', buffer: png });
+    await status.getByText(/pas un fichier texte/).waitFor(WAIT);
+    await chooser.setInputFiles(file);
+    await status.getByText('Sauvegarde restaurée (2 parties).').waitFor(WAIT);
+    assert.deepEqual(await stored(page, 'pawnforge_saved_games_v1'), games);
+    // The same file again, after another message: the chooser was cleared.
+    await page.getByRole('button', { name: 'Réglages par défaut' }).click();
+    await status.getByText('Réglages par défaut rétablis (profil conservé).').waitFor(WAIT);
+    await chooser.setInputFiles(file);
+    await status.getByText('Sauvegarde restaurée (2 parties).').waitFor(WAIT);
+    assert.equal((await stored(page, 'pawnforge_settings_v1')).boardTheme, 'rose');
+
+    await page.locator('header button[title="Mes parties"]').click();
+    await page.getByText('Mes parties (2)').waitFor(WAIT);
+  });
+});

@@ -1,0 +1,117 @@
+import { useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { Card } from '../ui/Card';
+import type { LibraryController } from '../library/libraryController';
+import { BoardTab } from './BoardTab';
+import { CoachTab } from './CoachTab';
+import { createDataActions, dataJob, dataMessage, openDataStatus } from './dataActions';
+import { DataTab } from './DataTab';
+import { GameTab } from './GameTab';
+import { SETTINGS_TABS, type SettingsTab } from './settingsText';
+import { SoundTab } from './SoundTab';
+import { browserBackupPlatform } from './backupPlatform';
+import type { BackupPlatform } from './backup';
+
+export interface SettingsScreenProps {
+  library: LibraryController;
+  timeControlLabels: readonly string[];
+  apiKey: string;
+  onApiKey: (key: string) => void;
+  /** The page's confirm dialog and the real backup folder unless told otherwise. */
+  confirm?: (question: string) => boolean;
+  platform?: BackupPlatform;
+}
+
+function TabRow({ open, onOpen }: { open: SettingsTab; onOpen: (tab: SettingsTab) => void }) {
+  const buttons = useRef<(HTMLButtonElement | null)[]>([]);
+  const move = (from: number, step: number) => {
+    const next = (from + step + SETTINGS_TABS.length) % SETTINGS_TABS.length;
+    onOpen(SETTINGS_TABS[next].id);
+    buttons.current[next]?.focus();
+  };
+  return (
+    <div class="flex flex-wrap gap-1" role="tablist" aria-label="Rubriques des paramètres">
+      {SETTINGS_TABS.map(({ id, label }, i) => {
+        const on = id === open;
+        return (
+          <button
+            key={id}
+            ref={(el) => {
+              buttons.current[i] = el;
+            }}
+            type="button"
+            role="tab"
+            aria-selected={on}
+            tabIndex={on ? 0 : -1}
+            onClick={() => onOpen(id)}
+            onKeyDown={(e) => {
+              if (e.key === 'ArrowRight') move(i, 1);
+              if (e.key === 'ArrowLeft') move(i, -1);
+            }}
+            class={`rounded-xl px-3 py-2 text-sm transition-colors ${
+              on
+                ? 'bg-amber-500/15 font-bold text-amber-400'
+                : 'text-zinc-400 hover:bg-zinc-800 hover:text-zinc-100'
+            }`}
+          >
+            {label}
+          </button>
+        );
+      })}
+    </div>
+  );
+}
+
+/** "Paramètres": every control writes through `updateSettings` at once. */
+export function SettingsScreen({
+  library,
+  timeControlLabels,
+  apiKey,
+  onApiKey,
+  confirm = (question) => window.confirm(question),
+  platform = browserBackupPlatform,
+}: SettingsScreenProps) {
+  const [tab, setTab] = useState<SettingsTab>('board');
+  // Before the first paint, so a stale message never shows.
+  useLayoutEffect(openDataStatus, []);
+  const actions = useMemo(
+    () =>
+      createDataActions({
+        library,
+        platform,
+        confirm,
+        report: (message) => (dataMessage.value = message),
+      }),
+    // `confirm` is read once: the screen's callbacks are fixed for its life.
+    [library, platform],
+  );
+  const settings = library.settings.value;
+  const tabProps = { settings, updateSettings: library.updateSettings };
+  return (
+    <div class="mx-auto w-full max-w-3xl px-4 py-6">
+      <h1 class="text-2xl font-bold text-zinc-100">Paramètres</h1>
+      <p class="mt-1 mb-4 text-sm text-zinc-400">Enregistrés automatiquement sur cet appareil.</p>
+      <TabRow open={tab} onOpen={setTab} />
+      <Card class="mt-3" role="tabpanel" data-tab={tab}>
+        {tab === 'board' && <BoardTab {...tabProps} />}
+        {tab === 'game' && <GameTab {...tabProps} timeControlLabels={timeControlLabels} />}
+        {tab === 'sound' && <SoundTab {...tabProps} />}
+        {tab === 'coach' && (
+          <CoachTab
+            {...tabProps}
+            serverAddress={library.serverBase.value}
+            apiKey={apiKey}
+            onApiKey={onApiKey}
+          />
+        )}
+        {tab === 'data' && (
+          <DataTab
+            desktop={platform.desktop}
+            actions={actions}
+            job={dataJob.value}
+            message={dataMessage.value}
+          />
+        )}
+      </Card>
+    </div>
+  );
+}

@@ -1,0 +1,153 @@
+// Backups: writing the settings and the library to a file, restoring one, and the safety copy
+// taken (desktop) before anything is deleted or replaced.
+import type { ReadonlySignal } from '@preact/signals';
+import { provideRecordTexts, SAVED_GAMES_KEY, type SavedGame } from '../library/library';
+import { readText } from '../platform/store';
+import { webBackupName } from './backupDocument';
+import { runInBackground } from './backgroundJob';
+import { nextTask } from './nextTask';
+import { loadSettings, type Settings } from './settings';
+import { overlayBackupSettings } from './settingsOverlay';
+
+/** The library operations a restore or a deletion goes through. */
+export interface BackupLibrary {
+  settings: ReadonlySignal<Settings>;
+  games: ReadonlySignal<readonly SavedGame[]>;
+  updateSettings(patch: Partial<Settings>): void;
+  upsertManyGames(
+    records: readonly SavedGame[],
+    pause: () => Promise<void>,
+  ): Promise<readonly SavedGame[]>;
+  clearGames(): void;
+}
+
+/** Where backup files go. */
+export interface BackupPlatform {
+  desktop: boolean;
+  saveBackupFile(contents: string): Promise<string>;
+  saveAutomaticBackup(contents: string): Promise<string>;
+  download(name: string, text: string): void;
+  now(): Date;
+}
+
+export interface RestoreResult {
+  settings: Settings;
+  games: readonly SavedGame[];
+  /** The safety copy of what was there before, desktop only. */
+  safetyCopy: string | null;
+}
+
+/** The document for the stored settings and library, built on the backup worker. */
+async function documentText(): Promise<string> {
+  let text = '';
+  let failure: string | null = null;
+  await runInBackground(
+    { kind: 'write', settings: loadSettings(), gamesText: readText(SAVED_GAMES_KEY) },
+    (reply) => {
+      if (reply.kind === 'text') text = reply.text;
+      if (reply.kind === 'error') failure = reply.message;
+    },
+  );
+  if (failure !== null) throw new Error(failure);
+  return text;
+}
+
+/** "Sauvegarder maintenant" / "Télécharger ma sauvegarde": resolves with the status text. */
+export async function writeBackup(platform: BackupPlatform): Promise<string> {
+  const text = await documentText();
+  if (platform.desktop) {
+    const path = await platform.saveBackupFile(text);
+    return `Sauvegarde enregistrée : ${path}`;
+  }
+  platform.download(webBackupName(platform.now()), text);
+  return 'Sauvegarde téléchargée.';
+}
+
+/**
+ * Desktop: writes the current settings and library to an automatic backup and returns its
+ * path; a failure stops the action that asked for it (`what` says what was spared).
+ */
+async function safetyCopy(platform: BackupPlatform, what: string): Promise<string | null> {
+  if (!platform.desktop) return null;
+  try {
+    return await platform.saveAutomaticBackup(await documentText());
+  } catch (err) {
+    const reason = err instanceof Error && err.message ? ` (${err.message})` : '';
+    throw new Error(`La copie de sécurité n'a pas pu être enregistrée${reason} : ${what}`);
+  }
+}
+
+const decoder = new TextDecoder();
+
+interface ReadBackup {
+  settings: unknown;
+  games: SavedGame[];
+}
+
+async function readInBackground(
+  source: Blob | string,
+  onProgress: (read: number, total: number) => void,
+): Promise<ReadBackup> {
+  const read: ReadBackup = { settings: undefined, games: [] };
+  let total = 0;
+  let failure: string | null = null;
+  await runInBackground({ kind: 'read', source }, (reply) => {
+    switch (reply.kind) {
+      case 'settings':
+        read.settings = reply.settings;
+        total = reply.count;
+        break;
+      case 'games': {
+        const text = decoder.decode(reply.bytes);
+        const records = JSON.parse(`[${text}]`) as SavedGame[];
+        let start = 0;
+        const texts = reply.ends.map((end) => {
+          const piece = text.slice(start, end);
+          start = end + 1;
+          return piece;
+        });
+        provideRecordTexts(records, texts);
+        for (const record of records) read.games.push(record);
+        onProgress(read.games.length, total);
+        break;
+      }
+      case 'error':
+        failure = reply.message;
+        break;
+    }
+  });
+  if (failure !== null) throw new Error(failure);
+  return read;
+}
+
+/**
+ * Restores a backup file (or its text): its settings are laid over the current ones and its
+ * games merged into the library, replacing those with the same id. Nothing changes when the
+ * file cannot be read, is not a backup, or (desktop) when the safety copy fails.
+ */
+export async function restoreBackup(
+  source: Blob | string,
+  library: BackupLibrary,
+  platform: BackupPlatform,
+  onProgress: (read: number, total: number) => void = () => {},
+): Promise<RestoreResult> {
+  const read = await readInBackground(source, onProgress);
+  const copy = await safetyCopy(platform, "rien n'a été restauré.");
+  const settings = overlayBackupSettings(library.settings.peek(), read.settings);
+  library.updateSettings(settings);
+  const games = await library.upsertManyGames(read.games, nextTask);
+  return { settings, games, safetyCopy: copy };
+}
+
+/** "Supprimer toutes mes parties", once confirmed: returns the safety copy's path, if any. */
+export async function deleteAllGames(
+  library: BackupLibrary,
+  platform: BackupPlatform,
+): Promise<string | null> {
+  const copy =
+    library.games.peek().length > 0
+      ? await safetyCopy(platform, "aucune partie n'a été supprimée.")
+      : null;
+  library.clearGames();
+  return copy;
+}

@@ -1,0 +1,7 @@
+import type { Settings } from './settings';
+
+/** What every settings tab is given. */
+export interface TabProps {
+  settings: Settings;
+  updateSettings: (patch: Partial<Settings>) => void;
+}
