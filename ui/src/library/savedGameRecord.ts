@@ -46,39 +46,64 @@ export function isStorableGame(value: unknown): value is Record<string, unknown>
   return isObject(value) && isText(value.id) && isText(value.pgn);
 }
 
-/**
- * The record as the interface may show it, or null when it cannot be one (not storable, or no
- * known `mode`). A sound record comes back as it is; one whose other fields are of the
- * wrong kind comes back as a copy with those fields mended (names, labels) or left out (optional
- * fields). The value given is never changed.
- */
-export function readSavedGame(value: unknown): SavedGame | null {
-  if (!isStorableGame(value) || !MODES.has(value.mode)) return null;
-  let copy: Record<string, unknown> | null = null;
-  const mend = (field: string, to: unknown) => {
-    copy ??= { ...value };
-    if (to === undefined) delete copy[field];
-    else copy[field] = to;
-  };
-  if (!isNumber(value.timestamp)) mend('timestamp', 0);
-  for (const [field, shown] of Object.entries(SHOWN_TEXTS)) {
-    if (!isText(value[field])) mend(field, shown);
-  }
-  for (const field of OPTIONAL_FIELDS) {
-    if (value[field] !== undefined && !OPTIONAL_CHECKS[field](value[field])) mend(field, undefined);
-  }
-  return (copy ?? value) as unknown as SavedGame;
+/** Every field of a storable record already of its kind: the common case, checked without copying. */
+function isSound(v: Record<string, unknown>): boolean {
+  return (
+    MODES.has(v.mode) &&
+    isNumber(v.timestamp) &&
+    isText(v.whiteName) &&
+    isText(v.blackName) &&
+    isText(v.resultLabel) &&
+    isText(v.playedAt) &&
+    (v.playerResult === undefined || RESULTS.has(v.playerResult)) &&
+    (v.playerColor === undefined || COLORS.has(v.playerColor)) &&
+    (v.inProgress === undefined || typeof v.inProgress === 'boolean') &&
+    (v.bot === undefined || OPTIONAL_CHECKS.bot(v.bot)) &&
+    (v.openingName === undefined || isText(v.openingName)) &&
+    (v.accuracy === undefined || OPTIONAL_CHECKS.accuracy(v.accuracy))
+  );
 }
 
 /**
+ * The record as the interface may show it, or null when it cannot be one (not storable, or no
+ * known `mode`). A sound record comes back as it is; one whose other fields are of the wrong kind
+ * comes back as a copy with those fields mended (names, labels) or left out (optional fields).
+ * The value given is never changed.
+ */
+export function readSavedGame(value: unknown): SavedGame | null {
+  if (!isStorableGame(value) || !MODES.has(value.mode)) return null;
+  if (isSound(value)) return value;
+  const copy: Record<string, unknown> = { ...value };
+  if (!isNumber(copy.timestamp)) copy.timestamp = 0;
+  for (const [field, shown] of Object.entries(SHOWN_TEXTS)) {
+    if (!isText(copy[field])) copy[field] = shown;
+  }
+  for (const field of OPTIONAL_FIELDS) {
+    if (copy[field] !== undefined && !OPTIONAL_CHECKS[field](copy[field])) delete copy[field];
+  }
+  return copy as unknown as SavedGame;
+}
+
+// Records are never changed in place, so a record found sound once stays sound: the library's
+// 20,000 records are checked once, not on every write.
+const soundRecords = new WeakSet<object>();
+
+/**
  * The showable records of a list, in order. Returns the list itself when every record is sound,
- * so a library of 20,000 good games costs no copy.
+ * so a library of good games costs no copy.
  */
 export function validSavedGames(list: readonly unknown[]): readonly SavedGame[] {
   let out: SavedGame[] | null = null;
   for (let i = 0; i < list.length; i++) {
-    const record = readSavedGame(list[i]);
-    if (out === null && record !== null && record === list[i]) continue;
+    const value = list[i];
+    let record: SavedGame | null;
+    if (typeof value === 'object' && value !== null && soundRecords.has(value)) {
+      record = value as SavedGame;
+    } else {
+      record = readSavedGame(value);
+      if (record !== null && record === value) soundRecords.add(record);
+    }
+    if (out === null && record !== null && record === value) continue;
     out ??= list.slice(0, i) as SavedGame[];
     if (record) out.push(record);
   }
