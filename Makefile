@@ -11,7 +11,7 @@ export PATH := $(CURDIR)/.cache/tools/node/bin:$(PATH)
 LOOPBACK_SERVER_URL ?= http://127.0.0.1:9
 test bench: UI_BUILD_ENV = VITE_PUBLIC_SERVER_URL=$(LOOPBACK_SERVER_URL)
 
-.PHONY: all bootstrap ui build run test lint serve bench fuzz clean
+.PHONY: all bootstrap ui build run test lint serve bench fuzz package clean
 
 all: build
 
@@ -37,6 +37,11 @@ test: build
 lint: bootstrap
 	cd ui && npx tsc --noEmit -p . && npm run lint
 	@find host server -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format --dry-run -Werror
+
+# The Debian package and the relocatable archive, in $(BUILD)/packages.
+package: build
+	cd $(BUILD) && cpack -G DEB
+	cmake --build $(BUILD) --target release_archive
 
 bench: build
 	@scripts/bench $(BUILD)

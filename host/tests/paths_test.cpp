@@ -40,6 +40,21 @@ TEST(PathsTest, StoreFolderFollowsXdgDataHome) {
   }
 }
 
+TEST(PathsTest, CacheFolderFollowsXdgCacheHome) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::string folder;
+  };
+  const std::vector<Case> cases = {
+      {{{"HOME", "/home/zoe"}, {"XDG_CACHE_HOME", "/cache/zoe"}},
+       "/cache/zoe/com.pawnforge.desktop"},
+      {{{"HOME", "/home/zoe"}}, "/home/zoe/.cache/com.pawnforge.desktop"},
+      {{{"HOME", "/home/zoe"}, {"XDG_CACHE_HOME", "rel/cache"}},
+       "/home/zoe/.cache/com.pawnforge.desktop"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cacheFolder(envOf(c.env)).value(), fs::path(c.folder));
+}
+
 TEST(PathsTest, WebViewFilesStayInTheProgramsOwnFolders) {
   struct Case {
     std::map<std::string, std::string> env;

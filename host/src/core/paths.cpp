@@ -75,12 +75,18 @@ Result<fs::path> cacheHome(const EnvLookup& env) {
   return home.value() / ".cache";
 }
 
+Result<fs::path> cacheFolder(const EnvLookup& env) {
+  auto cache = cacheHome(env);
+  if (!cache) return cache.failure();
+  return cache.value() / kIdentifier;
+}
+
 Result<WebDataFolders> webDataFolders(const EnvLookup& env) {
   auto store = storeFolder(env);
   if (!store) return store.failure();
-  auto cache = cacheHome(env);
+  auto cache = cacheFolder(env);
   if (!cache) return cache.failure();
-  return WebDataFolders{store.value() / "webkit", cache.value() / kIdentifier};
+  return WebDataFolders{store.value() / "webkit", cache.value()};
 }
 
 std::optional<fs::path> parseUserDirs(std::string_view text, std::string_view name,

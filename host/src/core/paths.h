@@ -29,11 +29,15 @@ Result<std::filesystem::path> storeFolder(const EnvLookup& env);
 // $XDG_CACHE_HOME when absolute, else ~/.cache.
 Result<std::filesystem::path> cacheHome(const EnvLookup& env);
 
+// The program's cache folder, {cache home}/com.pawnforge.desktop: the web view's caches and
+// downloaded updates.
+Result<std::filesystem::path> cacheFolder(const EnvLookup& env);
+
 // Where the web view keeps its own files (local storage, caches): under the program's own
 // folders, never a folder named after the executable.
 struct WebDataFolders {
   std::filesystem::path data;   // {store folder}/webkit
-  std::filesystem::path cache;  // {cache home}/com.pawnforge.desktop
+  std::filesystem::path cache;  // the cache folder
 };
 Result<WebDataFolders> webDataFolders(const EnvLookup& env);
 

@@ -6,12 +6,16 @@
 
 #include "channel_hub.h"
 #include "commands.h"
+#include "facility_commands.h"
+#include "updater.h"
 #include "worker_pool.h"
 
 namespace pawnforge {
 
 // Everything the window's callbacks reach. Lives for the whole process.
 struct HostContext {
+  Updater* updater = nullptr;
+  FacilityCommands* facilities = nullptr;  // the updater's and the process's operations
   Commands* commands = nullptr;
   WorkerPool* pool = nullptr;
   ChannelHub hub;  // window thread only

@@ -4,12 +4,15 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "app_info.h"
 #include "automation.h"
 #include "backup.h"
 #include "commands.h"
 #include "engine_state.h"
+#include "facilities.h"
 #include "host_context.h"
 #include "main_window.h"
 #include "origin.h"
@@ -28,12 +31,16 @@ void onActivate(GtkApplication* app, gpointer data) {
   if (host.window) return gtk_window_present(GTK_WINDOW(host.window));
   createMainWindow(host, startedByWebDriver());
   gtk_application_add_window(app, GTK_WINDOW(host.window));
+  confirmStarted(host);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
+  const std::vector<std::string> args(argv, argv + argc);  // kept for restarts
+  auto* host = new HostContext;
+  registerFacilities(*host, args);
 
   // Shared state lives as long as the process; it is never torn down (see the end of main).
   // The engine's path is looked up at each start: when the system cannot name our executable,
@@ -42,7 +49,6 @@ int main(int argc, char** argv) {
   auto* store = new Store([] { return storeFolder(processEnv()); });
   auto* backup =
       new BackupWriter([] { return documentsDir(processEnv()); }, BackupWriter::systemClock());
-  auto* host = new HostContext;
   host->commands = new Commands(*store, *engine, *backup);
   host->pool = new WorkerPool;
 

@@ -8,6 +8,7 @@
 #include "paths.h"
 #include "request_log.h"
 #include "scheme.h"
+#include "window_icon.h"
 
 namespace pawnforge {
 
@@ -54,6 +55,7 @@ void createMainWindow(HostContext& host, bool automated) {
   host.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(host.window), kWindowTitle);
   gtk_window_set_role(GTK_WINDOW(host.window), "main");
+  setWindowIcon(GTK_WINDOW(host.window));
   gtk_window_set_default_size(GTK_WINDOW(host.window), kWidth, kHeight);
   // Both: the hint tells the window manager, the size request holds even without one.
   GdkGeometry limits{};

@@ -5,6 +5,7 @@ import { isBoardMode, type Mode } from './navigation';
 import { GameLibraryScreen } from '../library/GameLibraryScreen';
 import { Header } from './Header';
 import { HomeScreen } from '../home/HomeScreen';
+import { UpdateBanner } from '../home/UpdateBanner';
 import type { SavedGame } from '../library/library';
 import { ProfileDialog } from '../profile/ProfileDialog';
 import { ScreenBoundary } from './ScreenBoundary';
@@ -40,6 +41,7 @@ function Screen({ app }: { app: AppController }) {
     case 'home':
       return (
         <HomeScreen
+          banner={<UpdateBanner />}
           displayName={app.displayName.value}
           settings={app.settings.value}
           games={lib.games.value}

@@ -100,4 +100,10 @@ describe('HomeScreen', () => {
     expect(props.onImportPgn).toHaveBeenCalledWith(file);
     expect(chooser.value).toBe('');
   });
+
+  it('shows the update banner first, above the greeting', () => {
+    const { getByTestId } = renderHome([], { banner: <aside data-testid="banner">offre</aside> });
+    const screen = getByTestId('home-screen');
+    expect(screen.firstElementChild).toBe(getByTestId('banner'));
+  });
 });

@@ -22,3 +22,9 @@ export function invoke<T>(name: string, args: Record<string, unknown> = {}): Pro
   if (!host) return Promise.reject(new Error('Commande indisponible hors de l’application'));
   return host.invoke(name, args) as Promise<T>;
 }
+
+/** Listens to an ordered host→page channel; items come as {index, message} then {index, final}. */
+export function listen(channel: string, onItem: (item: unknown) => void): () => void {
+  if (!host?.listen) throw new Error('Canal indisponible hors de l’application');
+  return host.listen(channel, onItem);
+}

@@ -1,0 +1,67 @@
+#include "facility_commands.h"
+
+#include <array>
+#include <chrono>
+
+#include "command_args.h"
+
+namespace pawnforge {
+
+using nlohmann::json;
+
+namespace {
+
+struct FacilitySpec {
+  std::string_view name;
+  std::initializer_list<ArgSpec> args;
+};
+
+// The updater's operations first, then the process's, as they are registered.
+const std::array<FacilitySpec, 4> kFacilities{{
+    {"update_check", {{"timeoutMs", ArgKind::U32}}},
+    {"update_download", {{"offer", ArgKind::U32}, {"channel", ArgKind::Text}}},
+    {"update_install", {{"offer", ArgKind::U32}, {"download", ArgKind::U32}}},
+    {"process_restart", {}},
+}};
+
+const FacilitySpec* find(std::string_view name) {
+  for (const auto& spec : kFacilities)
+    if (spec.name == name) return &spec;
+  return nullptr;
+}
+
+std::uint32_t u32(const json& args, const char* name) {
+  return static_cast<std::uint32_t>(args.at(name).get<std::uint64_t>());
+}
+
+}  // namespace
+
+bool FacilityCommands::handles(std::string_view name) {
+  return find(name) != nullptr;
+}
+
+Result<json> FacilityCommands::run(const std::string& name, const json& args) {
+  const FacilitySpec* spec = find(name);
+  if (!spec) return fail("Commande inconnue : " + name);
+  if (auto checked = checkArgs(name, args, spec->args); !checked) return checked.failure();
+  if (name == "update_check")
+    return updater_.check(std::chrono::milliseconds(u32(args, "timeoutMs")));
+  if (name == "update_download") return download(args);
+  if (name == "update_install") {
+    auto installed = updater_.install(u32(args, "offer"), u32(args, "download"));
+    if (!installed) return installed.failure();
+    return json(nullptr);
+  }
+  return restart_();  // process_restart
+}
+
+Result<json> FacilityCommands::download(const json& args) {
+  const std::string channel = args.at("channel").get<std::string>();
+  auto downloaded = updater_.download(u32(args, "offer"),
+                                      [&](const json& message) { channels_(channel, message); });
+  channels_(channel, std::nullopt);  // the page stops listening, whatever the outcome
+  if (!downloaded) return downloaded.failure();
+  return json(downloaded.value());
+}
+
+}  // namespace pawnforge

@@ -1,0 +1,81 @@
+// The host's updater and process facilities, as the update banner uses them.
+import { invoke, isDesktop, listen } from './bridge';
+
+/** A newer release the host offers; `handle` names it in later calls. */
+export interface UpdateOffer {
+  handle: number;
+  version: string;
+  body?: string;
+  date?: string;
+  currentVersion: string;
+}
+
+/** Download progress, as the host sends it on the channel. */
+type ProgressMessage =
+  | { event: 'Started'; data?: { contentLength?: number } }
+  | { event: 'Progress'; data: { chunkLength: number } }
+  | { event: 'Finished' };
+
+interface ChannelItem {
+  index: number;
+  message?: ProgressMessage;
+  final?: true;
+}
+
+export const CHECK_TIME_LIMIT_MS = 30_000;
+
+/** The offer of a newer release, or null: in web mode, when there is none, or on any failure. */
+export async function checkForUpdate(): Promise<UpdateOffer | null> {
+  if (!isDesktop) return null;
+  try {
+    return await invoke<UpdateOffer | null>('update_check', { timeoutMs: CHECK_TIME_LIMIT_MS });
+  } catch (error) {
+    console.error('Vérification des mises à jour impossible', error);
+    return null;
+  }
+}
+
+/** Percentage of a download: null while the size is unknown, never above 100. */
+export function downloadPercent(received: number, total: number): number | null {
+  if (total <= 0) return null;
+  return Math.min(100, Math.round((received * 100) / total));
+}
+
+let downloads = 0;
+
+/**
+ * Downloads the offer (the host verifies its signature), ends the engine session, installs and
+ * restarts. Resolves only if the program is still running; fails with the host's error, and a
+ * failed download leaves the engine alone.
+ */
+export async function installUpdate(
+  offer: UpdateOffer,
+  onPercent: (percent: number | null) => void,
+): Promise<void> {
+  let total = 0;
+  let received = 0;
+  let ended: () => void = () => {};
+  const channelEnded = new Promise<void>((resolve) => (ended = resolve));
+  const channel = `update-download-${++downloads}-${Date.now()}`;
+  const unlisten = listen(channel, (raw) => {
+    const item = raw as ChannelItem;
+    if (item.final) return ended();
+    const message = item.message;
+    if (!message) return;
+    if (message.event === 'Started') total = message.data?.contentLength ?? 0;
+    else if (message.event === 'Progress') received += message.data.chunkLength;
+    onPercent(downloadPercent(received, total));
+  });
+  let download: number;
+  try {
+    download = await invoke<number>('update_download', { offer: offer.handle, channel });
+  } catch (error) {
+    unlisten();
+    throw error;
+  }
+  // The host ends the channel before it answers; the last messages may still be on their way.
+  await channelEnded;
+  await invoke('engine_stop');
+  await invoke('update_install', { offer: offer.handle, download });
+  await invoke('process_restart');
+}
