@@ -1,7 +1,7 @@
 import { useEffect, useMemo } from 'preact/hooks';
 import { AppController } from './appController';
 import { ModeBoardScreen } from './ModeBoardScreen';
-import { isBoardMode, type Mode } from './navigation';
+import { isBoardMode } from './navigation';
 import { GameLibraryScreen } from '../library/GameLibraryScreen';
 import { Header } from './Header';
 import { HomeScreen } from '../home/HomeScreen';
@@ -9,28 +9,12 @@ import { UpdateBanner } from '../home/UpdateBanner';
 import type { SavedGame } from '../library/library';
 import { ProfileDialog } from '../profile/ProfileDialog';
 import { ScreenBoundary } from './ScreenBoundary';
-import { Card } from '../ui/Card';
+import { ProfileScreen } from '../profile/ProfileScreen';
+import { DiagnosisScreen } from '../diagnosis/DiagnosisScreen';
 import { SettingsScreen } from '../settings/SettingsScreen';
 import { TIME_CONTROLS } from '../play/timeControls';
 
 const TIME_LABELS = TIME_CONTROLS.map((t) => t.label);
-
-const LATER_TITLES: Partial<Record<Mode, string>> = {
-  chesscom_scanner: 'Diagnostic',
-  profile: 'Mon profil',
-};
-
-/** Screens whose content arrives later keep their place in the navigation. */
-function LaterScreen({ title }: { title: string }) {
-  return (
-    <div class="mx-auto w-full max-w-3xl px-4 py-6">
-      <Card>
-        <h1 class="text-xl font-bold text-zinc-100">{title}</h1>
-        <p class="mt-2 text-sm text-zinc-400">Cet écran arrive bientôt.</p>
-      </Card>
-    </div>
-  );
-}
 
 function Screen({ app }: { app: AppController }) {
   const mode = app.mode.value;
@@ -66,6 +50,26 @@ function Screen({ app }: { app: AppController }) {
           onDelete={app.deleteSavedGame}
         />
       );
+    case 'profile':
+      return (
+        <ProfileScreen
+          settings={app.settings.value}
+          games={lib.games.value}
+          updateSettings={lib.updateSettings}
+          onSync={app.syncChessCom}
+        />
+      );
+    case 'chesscom_scanner':
+      return (
+        <DiagnosisScreen
+          serverBase={lib.serverBase.value}
+          linkedName={app.settings.value.chesscom?.username}
+          notation={app.settings.value.notation}
+          library={lib.games.value}
+          onOpenAnalysis={app.openAnalysis}
+          onPractice={app.openPractice}
+        />
+      );
     case 'settings':
       return (
         <SettingsScreen
@@ -76,7 +80,7 @@ function Screen({ app }: { app: AppController }) {
         />
       );
     default:
-      return <LaterScreen title={LATER_TITLES[mode] ?? ''} />;
+      return null;
   }
 }
 

@@ -37,6 +37,8 @@ import {
   type PageAddress,
 } from './navigation';
 import { RoomController } from '../rooms/roomController';
+import { fetchChessComProfile } from '../server/endpoints';
+import { autoSyncDue, syncChessCom } from '../profile/chessComSync';
 
 export interface AppOptions {
   library?: LibraryController;
@@ -54,6 +56,8 @@ export interface AppOptions {
   applySoundSettings?: (muted: boolean, volume: number) => void;
   now?: () => number;
   random?: () => number;
+  /** The Chess.com profile call of the account sync (tests script it). */
+  fetchChessComProfile?: typeof fetchChessComProfile;
 }
 
 /** A profile opened from a player bar. */
@@ -91,12 +95,13 @@ export class AppController {
   private readonly request: AnalysisRequest;
   private started = false;
   private readonly desktop: boolean;
+  private readonly now: () => number;
 
   constructor(private readonly opts: AppOptions = {}) {
     this.desktop = opts.desktop ?? isDesktop;
     const lib = (this.library = opts.library ?? createLibraryController());
     this.settings = lib.settings;
-    const now = opts.now ?? Date.now;
+    const now = (this.now = opts.now ?? Date.now);
     this.analysis = new AnalysisController({
       serverUrl: () => lib.serverBase.value,
       requestReview: opts.requestReview ?? requestReview,
@@ -180,7 +185,29 @@ export class AppController {
 
     const code = roomCodeFromQuery((this.opts.address ?? browserAddress()).search);
     if (code) this.room.joinRoom(code);
+
+    // A linked account not synchronised for 10 minutes; a failure waits for the next start.
+    const link = this.settings.peek().chesscom;
+    if (link && autoSyncDue(link, this.now())) {
+      this.syncChessCom(link.username).catch((e: unknown) =>
+        console.warn('Synchronisation Chess.com au démarrage impossible', e),
+      );
+    }
   }
+
+  /** Copies the account's new games into the library and links or refreshes the account. */
+  syncChessCom = (username: string): Promise<number> => {
+    const fetchProfile = this.opts.fetchChessComProfile ?? fetchChessComProfile;
+    return syncChessCom(
+      {
+        fetchProfile: (name, limit) => fetchProfile(this.library.serverBase.peek(), name, limit),
+        upsertGames: (records) => this.library.upsertGames(records),
+        updateSettings: (patch) => this.library.updateSettings(patch),
+        now: this.now,
+      },
+      username,
+    );
+  };
 
   dispose(): void {
     for (const stop of this.stops.splice(0)) stop();

@@ -5,7 +5,12 @@ import { readValue, writeValue } from '../platform/store';
 export const SETTINGS_KEY = 'pawnforge_settings_v1';
 
 /** The linked Chess.com account: the profile reply without its games, plus the sync time. */
-export type ChessComLink = Omit<ChessComProfile, 'recentGames'> & { syncedAt: number };
+// (Omit would drop the named fields next to the record's index signature.)
+export type ChessComLink = Pick<ChessComProfile, 'username' | 'avatar' | 'title' | 'country'> & {
+  ratings: ChessComProfile['ratings'];
+  syncedAt: number;
+  [field: string]: unknown;
+};
 
 export type AiMode = 'server_dave' | 'local_ollama' | 'byok_cloud' | 'disabled';
 

@@ -1,6 +1,7 @@
 import type { ButtonHTMLAttributes, ComponentChildren } from 'preact';
 
-export type ButtonKind = 'primary' | 'secondary' | 'ghost' | 'danger';
+// "emerald" and "sky" are the diagnosis screen's own accents.
+export type ButtonKind = 'primary' | 'secondary' | 'ghost' | 'danger' | 'emerald' | 'sky';
 
 const KIND_CLASS: Record<ButtonKind, string> = {
   primary: 'bg-[#f59e0b] enabled:hover:bg-[#fbbf24] text-[#09090b] font-bold',
@@ -9,6 +10,8 @@ const KIND_CLASS: Record<ButtonKind, string> = {
   ghost: 'bg-transparent enabled:hover:bg-[#27272a] text-zinc-400 font-medium',
   danger:
     'bg-[#450a0a]/50 enabled:hover:bg-[#7f1d1d]/60 text-[#fecaca] border border-[#991b1b]/60 font-medium',
+  emerald: 'bg-emerald-600 enabled:hover:bg-emerald-500 text-white font-bold',
+  sky: 'bg-sky-600 enabled:hover:bg-sky-500 text-white font-bold',
 };
 
 export type ButtonProps = Omit<ButtonHTMLAttributes<HTMLButtonElement>, 'icon'> & {

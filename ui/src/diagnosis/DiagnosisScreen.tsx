@@ -1,0 +1,85 @@
+import { useEffect, useMemo, useRef } from 'preact/hooks';
+import { CriticalBlunders } from './CriticalBlunders';
+import { DiagnosisController, type DiagnosisDeps } from './diagnosisController';
+import { RecentGames } from './RecentGames';
+import { ScanCards } from './ScanCards';
+import { ScannedProfileCard } from './ScannedProfileCard';
+import { ScanSummary } from './ScanSummary';
+import { SearchCard } from './SearchCard';
+import type { Notation } from '../chess/notation';
+import type { SavedGame } from '../library/library';
+import type { ChessComGame, CriticalBlunder } from '../server/endpoints';
+
+export interface DiagnosisScreenProps {
+  serverBase: string;
+  /** The linked account's name: the field's first value. */
+  linkedName?: string;
+  notation: Notation;
+  library: readonly SavedGame[];
+  onOpenAnalysis: (pgn: string, saved?: SavedGame) => void;
+  onPractice: (blunder: CriticalBlunder) => void;
+  /** Tests give their own server calls. */
+  deps?: Partial<DiagnosisDeps>;
+}
+
+/** "Diagnostic": any Chess.com player's games, and the diagnosis of their last games. */
+export function DiagnosisScreen(props: DiagnosisScreenProps) {
+  // The screen keeps its state while shown; a new address only changes the next request.
+  const base = useRef(props.serverBase);
+  base.current = props.serverBase;
+  const ctl = useMemo(
+    () =>
+      new DiagnosisController({
+        serverBase: () => base.current,
+        linkedName: props.linkedName,
+        ...props.deps,
+      }),
+    [],
+  );
+  useEffect(() => () => ctl.dispose(), [ctl]);
+
+  const profile = ctl.profile.value;
+  const scan = ctl.scan.value;
+  const review = (game: ChessComGame) =>
+    props.onOpenAnalysis(
+      game.pgn,
+      props.library.find((g) => g.pgn === game.pgn),
+    );
+  return (
+    <div class="mx-auto flex w-full max-w-6xl flex-col gap-4 p-4">
+      <SearchCard
+        name={ctl.typedName.value}
+        loading={ctl.loading.value}
+        error={ctl.error.value}
+        onName={(name) => (ctl.typedName.value = name)}
+        onLoad={() => void ctl.loadChessComProfile()}
+      />
+      {profile && (
+        <ScannedProfileCard
+          profile={profile}
+          gameCount={ctl.gameCount.value}
+          diagnosing={ctl.diagnosing.value}
+          progress={ctl.progress.value}
+          onGameCount={(n) => (ctl.gameCount.value = n)}
+          onDiagnose={() => void ctl.runDiagnosis()}
+        />
+      )}
+      {scan && (
+        <>
+          <ScanSummary scan={scan} />
+          <ScanCards scan={scan} />
+          {scan.criticalBlunders.length > 0 && (
+            <CriticalBlunders
+              blunders={scan.criticalBlunders}
+              notation={props.notation}
+              onPractice={props.onPractice}
+            />
+          )}
+        </>
+      )}
+      {profile && Array.isArray(profile.recentGames) && profile.recentGames.length > 0 && (
+        <RecentGames username={profile.username} games={profile.recentGames} onReview={review} />
+      )}
+    </div>
+  );
+}
