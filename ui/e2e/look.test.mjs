@@ -153,14 +153,19 @@ describe('the rest of the look', () => {
 
   it('draws captured pieces large and light', async (t) => {
     const page = await openAnalysis(t, { width: 390, height: 844 });
+    // Each move is seen (by its opening name) before the next one is played.
     await clickMove(page, 'e2', 'e4');
+    await page.getByText('Ouverture du Pion Roi').waitFor(WAIT);
     await clickMove(page, 'd7', 'd5');
+    await page.getByText('Défense Scandinave').waitFor(WAIT);
     await clickMove(page, 'e4', 'd5');
     const captured = page.locator('[data-testid="player-bar-white"] [aria-label="Pièces prises"]');
     await page.waitForFunction(
       () =>
         document.querySelector('[data-testid="player-bar-white"] [aria-label="Pièces prises"]')
           ?.textContent !== '',
+      null,
+      WAIT,
     );
     const look = await captured.evaluate((el) => {
       const s = getComputedStyle(el);
@@ -181,11 +186,16 @@ describe('the rest of the look', () => {
       });
     await tab.click();
     assert.equal((await outline()).style, 'none');
-    await page.locator('header button[title="Analyser"]').click();
-    await page.locator('header button[title="Analyser"]').press('Shift+Tab');
-    await page.locator('header button[title="Analyser"]').press('Tab');
-    await page.locator('header button[title="Analyser"]').press('Tab');
-    assert.equal(await tab.evaluate((el) => el === document.activeElement), true);
+    const analyse = page.locator('header button[title="Analyser"]');
+    await analyse.click();
+    await page.locator('header button[title="Analyser"][aria-current="page"]').waitFor(WAIT);
+    // The next control after "Analyser" in the header is "Mes parties".
+    await analyse.press('Tab');
+    await page.waitForFunction(
+      () => document.activeElement?.getAttribute('title') === 'Mes parties',
+      null,
+      WAIT,
+    );
     const ring = await outline();
     assert.equal(ring.style, 'solid');
     assert.equal(ring.color, 'rgb(245, 158, 11)');
