@@ -1,8 +1,11 @@
 // Companion server benchmarks, every ratio measured in the same run on the same machine:
 //  1. analyze throughput: N engines in the pool against one engine, same requests at once;
 //  2. game review of a 41-move game at depth 8: the server against the same searches sent one
-//     after another straight to one Stockfish (what a local review does).
+//     after another straight to one Stockfish (what a local review does);
+//  3. an analysis whose engine is killed or frozen against the same analysis left alone.
 // Usage: pf_server_bench [engines] [rounds]   (prints the median of the rounds)
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -124,6 +127,26 @@ double directReview() {
   return seconds(t0);
 }
 
+// One analysis on one engine (its spare started), its engine killed or frozen 200 ms in (signal
+// 0: left alone); seconds until the answer.
+double disturbedAnalysis(int signal) {
+  auto server = readyServer(1);
+  while (server->pool().sparePid() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::string body = json{
+      {"fen", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"},
+      {"depth", 14},
+      {"multipv", 3}}.dump();
+  const auto t0 = Clock::now();
+  auto reply = std::async(std::launch::async,
+                          [&] { return test::post(server->port(), "/api/engine/analyze", body); });
+  if (signal) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::kill(server->pool().enginePids()[0], signal);
+  }
+  if (reply.get().status != 200) std::fprintf(stderr, "analysis failed\n");
+  return seconds(t0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,8 +154,11 @@ int main(int argc, char** argv) {
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   const auto plies = reviewedLine(kGame).nodes.size();
 
-  std::vector<double> one, pool, direct, review1, reviewN;
+  std::vector<double> one, pool, direct, review1, reviewN, calm, killed, frozen;
   for (int r = 0; r < rounds; ++r) {
+    calm.push_back(disturbedAnalysis(0));
+    killed.push_back(disturbedAnalysis(SIGKILL));
+    frozen.push_back(disturbedAnalysis(SIGSTOP));
     one.push_back(analyzeBurst(1));
     pool.push_back(analyzeBurst(engines));
     direct.push_back(directReview());
@@ -154,5 +180,15 @@ int main(int argc, char** argv) {
       s1, s1 / d, reviewSearches, reviewSearches - static_cast<long>(plies + 1));
   std::printf("  server, %d engines          %.2f s  ratio %.2f (target <= 1.15)\n", engines, sn,
               sn / d);
+  const double c = median(calm), k = median(killed), f = median(frozen);
+  const double limit = UciEngine::kMoveTimeMs / 1000.0 +
+                       std::chrono::duration<double>(EngineSettings{}.grace).count();
+  std::printf("== server: an engine that fails 0.2 s into an analysis (depth 14, 3 lines)\n");
+  std::printf("  undisturbed  %.2f s\n", c);
+  std::printf("  killed       %.2f s  = undisturbed + %.2f s (target: + 1 s at most)\n", k, k - c);
+  std::printf(
+      "  frozen       %.2f s  = undisturbed + %.2f s (target: + %.0f s search limit and"
+      " grace at most)\n",
+      f, f - c, limit);
   return 0;
 }

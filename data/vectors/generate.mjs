@@ -13,7 +13,15 @@ const { Chess } = await import(lib('chess'));
 const { parseFen, makeFen } = await import(lib('fen'));
 const { makeSan, makeSanAndPlay, parseSan } = await import(lib('san'));
 const { makeUci, parseUci } = await import(lib('util'));
-const { parsePgn } = await import(lib('pgn'));
+const chessopsParsePgn = (await import(lib('pgn'))).parsePgn;
+// The interface reads PGN after making loose tag lines well-formed; its own file does that.
+const ts = (await import(join(here, '../../ui/node_modules/typescript/lib/typescript.js'))).default;
+const tagsSource = readFileSync(join(here, '../../ui/src/chess/pgnTags.ts'), 'utf8');
+const tagsModule = ts.transpileModule(tagsSource, {
+  compilerOptions: { module: ts.ModuleKind.ESNext, target: ts.ScriptTarget.ES2022 },
+}).outputText;
+const { repairTagLines } = await import(`data:text/javascript,${encodeURIComponent(tagsModule)}`);
+const parsePgn = (text) => chessopsParsePgn(repairTagLines(text));
 
 const START_FEN = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
 
@@ -302,12 +310,17 @@ const pgnCases = {
   checkmate: '1. f3 e5 2. g4 Qh4# 0-1',
   dollarLong: '1. e4 $12345 e5 *',
   wordsAround: 'Game: 1. e4 (best) e5 ok 2. Nf3 *',
+  doubledQuotes: '[Event "Study"]\n[White ""Socrates Expert""]\n[Black "Anand"]\n\n1. e4 e5 2. Nf3 *',
+  strayQuotes: '[White "Fritz "the" machine"]\r\n[Black "C:\\dir\\"]\r\n\r\n1. d4 d5 *',
+  looseTagsInline: '[Event "I"] [Site ""S""]\n[FEN "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"]\n\n1. e4 *',
+  looseTagBeforeMoves: '[White ""X""] 1. e4 e5 *',
 };
 const pgn = Object.entries(pgnCases).map(([name, text]) => ({
   name,
   pgn: text,
   games: parsePgn(text).map((g) => ({
     fen: g.headers.get('FEN') ?? null,
+    white: g.headers.get('White') ?? null,
     result: g.headers.get('Result'),
     mainline: [...g.moves.mainline()].map((d) => d.san),
   })),

@@ -23,11 +23,14 @@ std::vector<std::string_view> words(std::string_view text) {
   return out;
 }
 
+// An engine's numbers are far below a million; larger ones are not read, so that nothing
+// computed from them can overflow.
 std::optional<int> toInt(std::string_view s) {
+  constexpr int kLimit = 1'000'000;
   int v = 0;
   const auto* end = s.data() + s.size();
   const auto r = std::from_chars(s.data() + (!s.empty() && s[0] == '+' ? 1 : 0), end, v);
-  if (r.ec != std::errc() || r.ptr != end) return std::nullopt;
+  if (r.ec != std::errc() || r.ptr != end || v > kLimit || v < -kLimit) return std::nullopt;
   return v;
 }
 

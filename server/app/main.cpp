@@ -7,10 +7,11 @@
 
 #include "app/options.h"
 #include "app/server.h"
+#include "app/ui_folder.h"
 
 int main(int argc, char** argv) {
   using namespace pf::server;
-  const auto cl = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  auto cl = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (cl.help) {
     std::cout << usageText();
     return 0;
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
+    const UiFolder ui = chooseUiFolder(cl.uiGiven ? std::optional(cl.config.uiDir) : std::nullopt,
+                                       std::filesystem::current_path(), PAWNFORGE_UI_INSTALL_DIR);
+    cl.config.uiDir = ui.path;
     Server server(cl.config);
     std::signal(SIGPIPE, SIG_IGN);
     // Ctrl+C and SIGTERM end the server cleanly.
@@ -31,10 +35,11 @@ int main(int argc, char** argv) {
       std::cerr << "Attention : " << (cl.config.uiDir / "index.html").string()
                 << " est introuvable ; l'interface ne sera pas servie (construire ui/ d'abord)."
                 << std::endl;
-    std::cout << "PawnForge : serveur compagnon sur http://localhost:" << server.port() << "/ ("
-              << cl.config.engines << " moteur(s), interface : "
-              << (cl.config.uiDir.empty() ? "aucune" : cl.config.uiDir.string()) << ")"
-              << std::endl;
+    std::cout << "PawnForge : serveur compagnon sur http://localhost:" << server.port()
+              << "/ (écoute sur " << cl.config.bind << ", " << cl.config.engines
+              << " moteur(s), interface : "
+              << (ui.path.empty() ? "aucune" : std::filesystem::absolute(ui.path).string()) << " — "
+              << ui.origin << ")" << std::endl;
     server.run();
     signals_io.stop();
     signal_thread.join();

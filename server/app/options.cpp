@@ -22,8 +22,10 @@ std::optional<long> number(const std::string& text) {
 std::string usageText() {
   return "Usage : pawnforge-server [options]\n"
          "  --port N          port d'écoute (4100 ; 0 = port libre)\n"
-         "  --bind ADRESSE    adresse d'écoute (0.0.0.0)\n"
-         "  --ui DOSSIER      interface construite à servir (ui/dist)\n"
+         "  --bind ADRESSE    adresse d'écoute (127.0.0.1 ; 0.0.0.0 = toutes les interfaces)\n"
+         "  --ui DOSSIER      interface construite à servir (ui/dist du dossier de travail,\n"
+         "                    sinon " PAWNFORGE_UI_INSTALL_DIR
+         ")\n"
          "  --stockfish CHEMIN  moteur UCI (/usr/games/stockfish)\n"
          "  --engines N       nombre de moteurs (un par cœur)\n"
          "  --data DOSSIER    tables partagées (data/ du dépôt)\n"
@@ -63,6 +65,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       cl.config.bind = v;
     } else if (a == "--ui") {
       cl.config.uiDir = v;
+      cl.uiGiven = true;
     } else if (a == "--stockfish") {
       cl.config.engine.path = v;
     } else if (a == "--data") {

@@ -12,7 +12,8 @@ namespace pf::server {
 struct CommandLine {
   ServerConfig config;
   bool help = false;
-  std::string error;  // French text when the line does not read
+  bool uiGiven = false;  // --ui on the line; otherwise the folder is looked for (app/ui_folder.h)
+  std::string error;     // French text when the line does not read
 };
 
 CommandLine parseCommandLine(const std::vector<std::string>& args);

@@ -12,6 +12,7 @@
 #include "engine/engine_pool.h"
 #include "net/exchange.h"
 #include "net/listener.h"
+#include "net/open_files.h"
 #include "net/static_files.h"
 #include "rooms/room_hub.h"
 #include "rooms/room_journal.h"
@@ -52,8 +53,9 @@ struct Server::Parts {
     const auto address = asio::ip::make_address(c.bind, ec);
     if (ec) throw std::runtime_error("Adresse d'écoute invalide : " + c.bind);
     try {
+      const auto caps = c.connections.value_or(capsForOpenFiles(raiseOpenFilesLimit(), c.engines));
       listener = std::make_shared<Listener>(io, asio::ip::tcp::endpoint(address, c.port), router,
-                                            c.limits);
+                                            c.limits, caps);
     } catch (const boost::system::system_error& e) {
       throw std::runtime_error("Impossible d'écouter sur le port " + std::to_string(c.port) +
                                " : " + e.code().message());

@@ -12,20 +12,23 @@
 #include "chesscom/chesscom_client.h"
 #include "coach/ollama_chat.h"
 #include "engine/uci_engine.h"
+#include "net/connection_table.h"
 #include "net/http_session.h"
 #include "rooms/room_settings.h"
 
 namespace pf::server {
 
 struct ServerConfig {
-  std::string bind = "0.0.0.0";
-  unsigned short port = 4100;  // 0 picks a free port
+  std::string bind = "127.0.0.1";  // loopback unless a deployment asks for more
+  unsigned short port = 4100;      // 0 picks a free port
   std::filesystem::path uiDir;
   std::filesystem::path dataDir = PAWNFORGE_DATA_DIR;
   EngineSettings engine;
   int engines = 1;
   std::optional<std::uint64_t> seed;  // fixes the bot's random choices
   SessionLimits limits;
+  // Open connections; by default below the open-files limit, which is raised to its maximum.
+  std::optional<ConnectionCaps> connections;
   ChessComSettings chesscom;  // upstream address, time limits, cache
   OllamaSettings coach;       // no address: the coach answers from the facts
   RoomSettings rooms;         // rooms.stateDir empty: rooms are not journaled

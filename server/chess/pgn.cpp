@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "chess/jstext.h"
+#include "chess/pgn_tags.h"
 
 namespace pf::chess {
 
@@ -153,56 +154,6 @@ bool isResultToken(std::string_view t) {
   return t == "*" || normalizeResult(t) != "*";
 }
 
-// ^\s*\[([A-Za-z0-9][A-Za-z0-9_+#=:-]*)\s+"((?:[^"\\]|\\"|\\\\)*)"\] ; returns bytes consumed.
-std::size_t matchHeader(std::string_view s, std::string& name, std::string& value) {
-  std::size_t i = 0;
-  while (std::size_t n = jsSpaceAt(s, i)) i += n;
-  if (at(s, i) != '[') return 0;
-  ++i;
-  const auto nameChar = [](char c, bool first) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c)) return true;
-    return !first && (c == '_' || c == '+' || c == '#' || c == '=' || c == ':' || c == '-');
-  };
-  const std::size_t nameStart = i;
-  if (!nameChar(at(s, i), true)) return 0;
-  while (i < s.size() && nameChar(s[i], false)) ++i;
-  const std::size_t nameEnd = i;
-  const std::size_t spaces = i;
-  while (std::size_t n = jsSpaceAt(s, i)) i += n;
-  if (i == spaces || at(s, i) != '"') return 0;
-  ++i;
-  std::string raw;
-  const std::size_t valueStart = i;
-  while (i < s.size()) {
-    if (s[i] == '"') break;
-    if (s[i] == '\\') {
-      if (at(s, i + 1) != '"' && at(s, i + 1) != '\\') break;
-      i += 2;
-    } else {
-      ++i;
-    }
-  }
-  if (at(s, i) != '"' || at(s, i + 1) != ']') return 0;
-  name = s.substr(nameStart, nameEnd - nameStart);
-  // Unescape as the interface does: \" first, then \\.
-  std::string_view v = s.substr(valueStart, i - valueStart);
-  std::string once;
-  for (std::size_t k = 0; k < v.size(); ++k) {
-    if (v[k] == '\\' && k + 1 < v.size() && v[k + 1] == '"') {
-      once += '"';
-      ++k;
-    } else {
-      once += v[k];
-    }
-  }
-  value.clear();
-  for (std::size_t k = 0; k < once.size(); ++k) {
-    value += once[k];
-    if (once[k] == '\\' && k + 1 < once.size() && once[k + 1] == '\\') ++k;
-  }
-  return i + 2;
-}
-
 // Last "[%clk h:mm:ss(.fff)]" value in a comment, in seconds.
 std::optional<double> clockIn(std::string_view c) {
   std::optional<double> clock;
@@ -211,10 +162,13 @@ std::optional<double> clockIn(std::string_view c) {
     const std::size_t sp = jsSpaceAt(c, i);
     if (!sp) continue;
     i += sp;
+    // A run of more than `hi` digits does not match; only the first `hi` count, so the value
+    // stays small whatever the text holds.
     const auto digits = [&](std::size_t lo, std::size_t hi, std::int64_t& out) {
       const std::size_t start = i;
       out = 0;
-      while (i < c.size() && isDigit(c[i])) out = out * 10 + (c[i++] - '0');
+      for (; i < c.size() && isDigit(c[i]); ++i)
+        if (i - start < hi) out = out * 10 + (c[i] - '0');
       return i - start >= lo && i - start <= hi;
     };
     std::int64_t h = 0, m = 0, sec = 0, frac = 0;
@@ -263,7 +217,7 @@ class Reader {
         case State::Headers: {
           if (text.starts_with("%")) return;
           std::string name, value;
-          while (const std::size_t n = matchHeader(text, name, value)) {
+          while (const std::size_t n = matchTag(text, name, value)) {
             setTag(name, value);
             text.remove_prefix(n);
             fresh = false;
@@ -455,7 +409,9 @@ std::optional<std::string> PgnGame::tag(std::string_view name) const {
   return std::nullopt;
 }
 
-std::vector<PgnGame> readPgn(std::string_view text) {
+std::vector<PgnGame> readPgn(std::string_view original) {
+  const std::string repaired = repairTagLines(original);
+  const std::string_view text = repaired;
   Reader reader;
   std::size_t start = 0;
   for (std::size_t nl = text.find('\n'); nl != std::string_view::npos;
@@ -469,7 +425,9 @@ std::vector<PgnGame> readPgn(std::string_view text) {
   return std::move(reader.games);
 }
 
-PgnHeaders parsePgnHeaders(std::string_view text) {
+PgnHeaders parsePgnHeaders(std::string_view original) {
+  const std::string repaired = repairTagLines(original);
+  const std::string_view text = repaired;
   PgnHeaders h;
   if (auto v = tagValue(text, "White")) h.white = *v;
   if (auto v = tagValue(text, "Black")) h.black = *v;

@@ -49,8 +49,9 @@ ChildProcess::ChildProcess(const std::string& path) {
   posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  // Sockets are opened without close-on-exec: a client connection inherited by the engine
-  // would stay open after the server closes it.
+  // The engine gets its three standard descriptors and nothing else: sockets opened by other
+  // threads or libraries without close-on-exec (the listening socket among them) would
+  // otherwise stay open, and bound, for as long as the engine lives.
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
   const int rc = ::posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ);

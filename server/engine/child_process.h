@@ -14,8 +14,8 @@ class ChildProcess {
   using Clock = std::chrono::steady_clock;
   enum class Read { Line, Timeout, Closed };
 
-  // Starts `path` without arguments, standard error to the null device. Throws
-  // std::runtime_error with the system's text when it cannot be started.
+  // Starts `path` without arguments, standard error to the null device, no other descriptor
+  // inherited. Throws std::runtime_error with the system's text when it cannot be started.
   explicit ChildProcess(const std::string& path);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;

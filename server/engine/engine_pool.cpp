@@ -8,6 +8,7 @@ EnginePool::EnginePool(EngineSettings settings, int engines) : settings_(std::mo
   const int n = std::max(1, engines);
   for (int i = 0; i < n; ++i) workers_.push_back(std::make_unique<Worker>());
   for (auto& w : workers_) w->thread = std::thread([this, &w = *w] { workerLoop(w); });
+  if (settings_.spare) spareThread_ = std::thread([this] { spareLoop(); });
 }
 
 EnginePool::~EnginePool() {
@@ -25,7 +26,9 @@ EnginePool::~EnginePool() {
       if (w->engine) w->engine->requestStop();
   }
   wake_.notify_all();
+  spareWake_.notify_all();
   for (auto& w : workers_) w->thread.join();
+  if (spareThread_.joinable()) spareThread_.join();
   for (auto& job : dropped) job.done(SearchOutcome::cancelled());
 }
 
@@ -77,6 +80,10 @@ void EnginePool::workerLoop(Worker& worker) {
   } catch (const EngineFailure&) {
     // Reported by the first search that needs this engine.
   }
+  {
+    std::lock_guard lock(mutex_);
+    if (++started_ == workers_.size()) spareWake_.notify_all();
+  }
   for (;;) {
     SearchGroup::Job job;
     std::shared_ptr<SearchGroup> group;
@@ -99,7 +106,7 @@ void EnginePool::workerLoop(Worker& worker) {
     {
       std::lock_guard lock(mutex_);
       worker.group.reset();
-      --busy_;
+      if (--busy_ == 0 && !spare_) spareWake_.notify_all();
       if (outcome.ok()) ++searches_;
     }
     try {
@@ -130,6 +137,11 @@ std::shared_ptr<UciEngine> EnginePool::engineFor(Worker& worker) {
   {
     std::lock_guard lock(mutex_);
     if (worker.engine) return worker.engine;
+    if (spare_) {
+      worker.engine = std::move(spare_);
+      spareWake_.notify_one();
+      return worker.engine;
+    }
   }
   auto engine = std::make_shared<UciEngine>(settings_);
   std::lock_guard lock(mutex_);
@@ -148,6 +160,33 @@ void EnginePool::dropEngine(Worker& worker) {
   // The process is killed and reaped when the last reference goes, outside the lock.
 }
 
+void EnginePool::spareLoop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    spareWake_.wait(lock, [&] { return stopping_ || !spare_; });
+    // A new engine takes a good second of processor time to start: not while the working
+    // engines start, nor while the search it replaced one for runs, unless that lasts.
+    spareWake_.wait_for(lock, std::chrono::seconds(10),
+                        [&] { return stopping_ || (busy_ == 0 && started_ == workers_.size()); });
+    if (stopping_) return;
+    lock.unlock();
+    std::shared_ptr<UciEngine> engine;
+    try {
+      engine = std::make_shared<UciEngine>(settings_);
+    } catch (const EngineFailure&) {
+      // Reported by the searches; tried again a little later, not in a tight loop.
+    }
+    lock.lock();
+    if (stopping_) break;
+    if (engine) {
+      spare_ = std::move(engine);
+      elo_ = spare_->eloRange();
+    } else {
+      spareWake_.wait_for(lock, std::chrono::seconds(5), [&] { return stopping_; });
+    }
+  }
+}
+
 PoolStats EnginePool::stats() const {
   std::lock_guard lock(mutex_);
   PoolStats s;
@@ -157,6 +196,7 @@ PoolStats EnginePool::stats() const {
   s.dropped = dropped_;
   s.stopped = stopped_;
   s.searches = searches_;
+  s.spareReady = spare_ != nullptr;
   for (const auto& g : ready_) s.queued += static_cast<int>(g->jobs_.size());
   return s;
 }
@@ -166,6 +206,11 @@ std::vector<pid_t> EnginePool::enginePids() const {
   std::vector<pid_t> pids;
   for (const auto& w : workers_) pids.push_back(w->engine ? w->engine->pid() : 0);
   return pids;
+}
+
+pid_t EnginePool::sparePid() const {
+  std::lock_guard lock(mutex_);
+  return spare_ ? spare_->pid() : 0;
 }
 
 EloRange EnginePool::eloRange() const {

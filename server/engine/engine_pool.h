@@ -3,8 +3,9 @@
 // Searches are grouped by client request. Groups take turns (round robin, in order of arrival)
 // and the searches of one group run in the order they were submitted, so a long game review
 // cannot hold back a single analysis for more than one search. Cancelling a group drops its
-// waiting searches and stops the ones running. An engine that dies or hangs is replaced and its
-// search tried once more on the new process.
+// waiting searches and stops the ones running. An engine that dies (noticed at the end of its
+// output) or hangs (past the search's limit and a short grace) is replaced and its search tried
+// once more, on a spare engine started beforehand when one is ready.
 #pragma once
 
 #include <atomic>
@@ -47,6 +48,7 @@ struct PoolStats {
   int dropped = 0;    // waiting searches dropped because their client left
   int stopped = 0;    // running searches stopped because their client left
   long searches = 0;  // searches run to the end
+  bool spareReady = false;
 };
 
 class EnginePool {
@@ -65,6 +67,8 @@ class EnginePool {
   PoolStats stats() const;
   // Process ids of the running engines (0 for an engine not started).
   std::vector<pid_t> enginePids() const;
+  // Process id of the spare engine; 0 while none is ready.
+  pid_t sparePid() const;
   // UCI_Elo range of the engine, as it announced it.
   EloRange eloRange() const;
 
@@ -79,13 +83,18 @@ class EnginePool {
   SearchOutcome run(Worker& worker, const SearchSpec& spec, const SearchGroup& group);
   std::shared_ptr<UciEngine> engineFor(Worker& worker);
   void dropEngine(Worker& worker);
+  void spareLoop();
 
   const EngineSettings settings_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::shared_ptr<SearchGroup>> ready_;  // groups with waiting searches
   std::vector<std::unique_ptr<Worker>> workers_;
+  std::shared_ptr<UciEngine> spare_;
+  std::condition_variable spareWake_;
+  std::thread spareThread_;
   EloRange elo_;
+  std::size_t started_ = 0;  // workers past their first engine start
   int busy_ = 0;
   int restarts_ = 0;
   int dropped_ = 0;

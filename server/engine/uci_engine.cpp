@@ -38,6 +38,9 @@ UciEngine::UciEngine(const EngineSettings& settings) try
   for (const auto& line : readUntil("uciok", deadline)) readEloRange(line, elo_);
   send("setoption name Threads value " + std::to_string(settings_.threads));
   send("setoption name Hash value " + std::to_string(settings_.hashMb));
+  // The hash table is made now, so that a search's own "isready" answers at once.
+  send("isready");
+  readUntil("readyok", deadline);
 } catch (const EngineFailure&) {
   throw;
 } catch (const std::exception& e) {
@@ -83,7 +86,7 @@ std::vector<std::string> UciEngine::search(const SearchSpec& spec,
     }
     send("isready");
   }
-  readUntil("readyok", ChildProcess::Clock::now() + seconds(15));
+  readUntil("readyok", ChildProcess::Clock::now() + settings_.grace);
   {
     std::lock_guard lock(writeMutex_);
     if (cancelled.load()) return {};

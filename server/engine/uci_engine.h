@@ -19,8 +19,12 @@ struct EngineSettings {
   std::string path = "/usr/games/stockfish";
   int threads = 1;  // one thread per engine: the pool gives the parallelism
   int hashMb = 64;
-  // Time a search may take beyond its own 8-second limit before the engine counts as hung.
-  std::chrono::milliseconds grace{12000};
+  // Time a search may take beyond its own 8-second limit, and an "isready" may take, before the
+  // engine counts as hung (a frozen engine costs its client no more than that).
+  std::chrono::milliseconds grace{2000};
+  // A started engine kept ready, so that a search whose engine dies or hangs is tried again at
+  // once rather than after a new engine has started.
+  bool spare = true;
 };
 
 // The engine stopped answering or exited; the pool replaces it.
@@ -37,7 +41,8 @@ class UciEngine {
  public:
   static constexpr int kMoveTimeMs = 8000;
 
-  // Starts the process and runs the "uci" handshake; throws EngineFailure with a French text.
+  // Starts the process, runs the "uci" handshake and sets the options; throws EngineFailure
+  // with a French text.
   explicit UciEngine(const EngineSettings& settings);
 
   // Runs one search; `cancelled` is read just before "go" is sent. Throws EngineFailure.

@@ -17,14 +17,24 @@ namespace pf::server {
 namespace beast = boost::beast;
 namespace asio = boost::asio;
 
-HttpSession::HttpSession(asio::ip::tcp::socket socket, const Router& router, SessionLimits limits)
-    : stream_(std::move(socket)), router_(router), limits_(limits) {}
+HttpSession::HttpSession(asio::ip::tcp::socket socket, const Router& router, SessionLimits limits,
+                         std::unique_ptr<ConnectionTable::Seat> seat)
+    : stream_(std::move(socket)), router_(router), limits_(limits), seat_(std::move(seat)) {}
 
 void HttpSession::start() {
+  if (seat_)
+    seat_->onEvict([weak = weak_from_this()] {
+      if (const auto self = weak.lock()) self->close();
+    });
   readHeader();
 }
 
+void HttpSession::setIdle(bool idle) {
+  if (seat_) seat_->setIdle(idle);
+}
+
 void HttpSession::readHeader() {
+  setIdle(true);
   parser_.emplace();
   parser_->body_limit(limits_.bodyBytes);
   stream_.expires_after(limits_.idle);
@@ -34,6 +44,7 @@ void HttpSession::readHeader() {
 }
 
 void HttpSession::onHeader(beast::error_code ec) {
+  setIdle(false);
   if (ec == http::error::end_of_stream || ec == beast::error::timeout ||
       ec == asio::error::operation_aborted || ec == asio::error::connection_reset)
     return close();
@@ -91,8 +102,10 @@ void HttpSession::dispatch() {
   if (api_ && req.method() == http::verb::options) return send(preflightResponse(req));
   if (req.find(http::field::upgrade) != req.end()) {
     if (const auto* upgrade = router_.findUpgrade(path)) {
-      // The connection leaves HTTP: its new owner gets the socket and what was read ahead.
-      (*upgrade)(stream_.release_socket(), std::move(req), std::move(buffer_));
+      // The connection leaves HTTP: its new owner gets the socket, what was read ahead and the
+      // connection's place, which stays counted (as busy) until the new owner lets it go.
+      (*upgrade)(stream_.release_socket(), std::move(req), std::move(buffer_),
+                 std::shared_ptr<ConnectionTable::Seat>(std::move(seat_)));
       return;
     }
   }

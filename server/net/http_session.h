@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "net/connection_table.h"
 #include "net/http_types.h"
 #include "net/router.h"
 
@@ -26,7 +27,10 @@ class Exchange;
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  HttpSession(boost::asio::ip::tcp::socket socket, const Router& router, SessionLimits limits);
+  // `seat` counts the connection among the open ones; it may close it while it waits for a
+  // request.
+  HttpSession(boost::asio::ip::tcp::socket socket, const Router& router, SessionLimits limits,
+              std::unique_ptr<ConnectionTable::Seat> seat = nullptr);
   void start();
 
  private:
@@ -40,6 +44,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void onWrite(bool close, boost::beast::error_code ec);
   void watchHangUp();
   void onReadable(boost::beast::error_code ec);
+  void setIdle(bool idle);
   void close();
 
   boost::beast::tcp_stream stream_;
@@ -54,6 +59,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   bool head_ = false;
   bool keepAlive_ = false;
   unsigned version_ = 11;
+  std::unique_ptr<ConnectionTable::Seat> seat_;
 };
 
 }  // namespace pf::server

@@ -17,9 +17,10 @@ namespace pf::server {
 
 class Exchange;
 using Handler = std::function<void(const std::shared_ptr<Exchange>&)>;
-// Receives the connection, the upgrade request and any bytes already read after it.
-using UpgradeHandler =
-    std::function<void(boost::asio::ip::tcp::socket, Request, boost::beast::flat_buffer)>;
+// Receives the connection, the upgrade request, any bytes already read after it, and the
+// connection's place among the open ones, to be kept for as long as the connection lives.
+using UpgradeHandler = std::function<void(boost::asio::ip::tcp::socket, Request,
+                                          boost::beast::flat_buffer, std::shared_ptr<void>)>;
 
 class Router {
  public:

@@ -66,7 +66,10 @@ std::string_view contentTypeFor(const fs::path& file) {
 StaticFiles::StaticFiles(fs::path root) {
   std::error_code ec;
   root_ = fs::canonical(root, ec);
-  if (ec) root_.clear();
+  if (ec)
+    root_.clear();
+  else
+    copies_.prepare(root_);
 }
 
 Response StaticFiles::serve(const Request& req) const {
@@ -103,6 +106,15 @@ Response StaticFiles::serve(const Request& req) const {
   res.set(http::field::cache_control,
           hashedAsset ? "public, max-age=31536000, immutable" : "no-cache");
   res.body() = body.str();
+  const auto type = contentTypeFor(file);
+  if (!compressible(type)) return res;
+  res.set(http::field::vary, "Accept-Encoding");
+  const auto accepted = req[http::field::accept_encoding];
+  const Coding coding = chooseCoding({accepted.data(), accepted.size()});
+  if (auto copy = copies_.find(file, res.body(), coding)) {
+    res.body() = std::move(*copy);
+    res.set(http::field::content_encoding, std::string(codingName(coding)));
+  }
   return res;
 }
 

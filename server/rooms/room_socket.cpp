@@ -11,8 +11,12 @@ namespace pf::server {
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 
-RoomSocket::RoomSocket(boost::asio::ip::tcp::socket socket, RoomHub& hub)
-    : ws_(std::move(socket)), hub_(hub), limiter_(hub.settings().burst, hub.settings().perSecond) {}
+RoomSocket::RoomSocket(boost::asio::ip::tcp::socket socket, RoomHub& hub,
+                       std::shared_ptr<void> place)
+    : ws_(std::move(socket)),
+      hub_(hub),
+      limiter_(hub.settings().burst, hub.settings().perSecond),
+      place_(std::move(place)) {}
 
 void RoomSocket::start(Request request) {
   // Pings an idle connection and drops it when nothing answers (a peer gone without closing).

@@ -21,7 +21,8 @@ class RoomHub;
 
 class RoomSocket : public RoomPeer, public std::enable_shared_from_this<RoomSocket> {
  public:
-  RoomSocket(boost::asio::ip::tcp::socket socket, RoomHub& hub);
+  // `place` counts the connection among the server's open ones while the socket lives.
+  RoomSocket(boost::asio::ip::tcp::socket socket, RoomHub& hub, std::shared_ptr<void> place = {});
   // Answers the upgrade request, then reads.
   void start(Request request);
 
@@ -52,6 +53,7 @@ class RoomSocket : public RoomPeer, public std::enable_shared_from_this<RoomSock
   bool writing_ = false;
   bool closing_ = false;
   bool ended_ = false;
+  std::shared_ptr<void> place_;
 };
 
 }  // namespace pf::server

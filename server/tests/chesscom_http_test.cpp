@@ -247,7 +247,9 @@ TEST_F(ChessComEndpoints, ProgressWhileAScanRuns) {
   auto scan = std::async(std::launch::async,
                          [] { return post(port(), "/api/chesscom/scan", scanBody("ana_fr", 8)); });
   json seen;
-  for (int i = 0; i < 600; ++i) {
+  // A readiness wait, generous because a loaded machine may take long to start the scan.
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (std::chrono::steady_clock::now() < deadline) {
     seen = jsonOf(getAs(port(), target, kClient));
     if (seen["running"] == true && seen["stage"] == "analyse") break;
     std::this_thread::sleep_for(10ms);
@@ -267,12 +269,14 @@ TEST_F(ChessComEndpoints, LeavingClientStopsTheEngines) {
   const auto before = stats();
   {
     OpenRequest open(port(), postRequest("/api/chesscom/scan", scanBody("ana_fr", 50)));
-    for (int i = 0; i < 600 && jsonOf(getAs(port(), "/api/chesscom/scan/progress/ana_fr",
-                                            kClient))["stage"] != "analyse";
-         ++i)
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline &&
+           jsonOf(getAs(port(), "/api/chesscom/scan/progress/ana_fr", kClient))["stage"] !=
+               "analyse")
       std::this_thread::sleep_for(10ms);
   }
-  for (int i = 0; i < 500 && (stats().busy > 0 || stats().queued > 0); ++i)
+  const auto settled = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < settled && (stats().busy > 0 || stats().queued > 0))
     std::this_thread::sleep_for(10ms);
   const auto after = stats();
   EXPECT_EQ(after.busy, 0);

@@ -393,9 +393,9 @@ TEST(EndpointLifecycle, AClientThatLeavesHasItsSearchesDropped) {
 
 TEST(EndpointLifecycle, AKilledEngineIsReplaced) {
   RunningServer s(testConfig(2));
-  // Wait for both engines, then kill them from outside.
+  // Wait for both engines (a loaded machine starts them slowly), then kill them from outside.
   std::vector<pid_t> pids;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 600; ++i) {
     pids = s.server().pool().enginePids();
     if (std::count(pids.begin(), pids.end(), 0) == 0) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

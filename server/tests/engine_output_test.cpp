@@ -69,7 +69,11 @@ TEST(EngineOutput, LinesWithoutDepthScoreOrMovesAreSkipped) {
   const auto set =
       parseEngineOutput(kWhite, {"info seldepth 5 score cp 10 pv e2e4", "info depth 5 pv e2e4",
                                  "info depth 5 score cp 10 pv ", "info depth x score cp 10 pv e2e4",
-                                 "bestmove (none)"});
+                                 // Numbers beyond what an engine can mean (their arithmetic
+                                 // would overflow): not a score.
+                                 "info depth 5 score mate 2147483647 pv e2e4",
+                                 "info depth 5 score cp -2147483648 pv e2e4",
+                                 "info depth 99999999999 score cp 1 pv e2e4", "bestmove (none)"});
   EXPECT_TRUE(set.lines.empty());
   const auto analysis = buildPositionAnalysis(kWhite, set, std::nullopt);
   EXPECT_EQ(analysis.evalCpWhite, 0);

@@ -1,9 +1,16 @@
 // The pool of real Stockfish processes: turns between requests, cancelling, limits.
 #include "engine/engine_pool.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <future>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -112,6 +119,69 @@ TEST(EnginePool, StrengthLimitIsSetAndLiftedAgain) {
     ASSERT_TRUE(o.ok()) << o.error;
     EXPECT_EQ(o.lines.back().rfind("bestmove ", 0), 0u);
   }
+}
+
+// Waits (bounded) until the engine and the spare have started.
+bool enginesReady(const EnginePool& pool) {
+  for (int i = 0; i < 600; ++i) {
+    const auto pids = pool.enginePids();
+    if (pool.sparePid() > 0 && std::count(pids.begin(), pids.end(), 0) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+bool processGone(pid_t pid) {
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// An engine killed or frozen in the middle of a search: the search is tried again at once on
+// the spare engine, and answers; the broken process does not linger.
+TEST(EnginePool, AFailingEngineHandsItsSearchToTheSpare) {
+  for (const int signal : {SIGKILL, SIGSTOP}) {
+    SCOPED_TRACE(signal == SIGKILL ? "killed" : "frozen");
+    EnginePool pool(settings(), 1);
+    ASSERT_TRUE(enginesReady(pool));
+    const pid_t first = pool.enginePids()[0];
+    const pid_t spare = pool.sparePid();
+    std::promise<SearchOutcome> done;
+    pool.submit(pool.openGroup(), {kKiwipete, 18, 1, {}},
+                [&](SearchOutcome o) { done.set_value(std::move(o)); });
+    while (pool.stats().busy == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::kill(first, signal);
+    const auto outcome = done.get_future().get();
+    ASSERT_TRUE(outcome.ok()) << outcome.error;
+    EXPECT_EQ(outcome.lines.back().rfind("bestmove ", 0), 0u);
+    EXPECT_EQ(pool.stats().restarts, 1);
+    EXPECT_EQ(pool.enginePids()[0], spare);
+    EXPECT_TRUE(processGone(first));
+    // A new spare is made for the next failure.
+    EXPECT_TRUE(enginesReady(pool));
+    EXPECT_NE(pool.sparePid(), spare);
+  }
+}
+
+TEST(EnginePool, EnginesInheritOnlyTheirThreeStandardDescriptors) {
+  // Descriptors open without close-on-exec, like the server's sockets.
+  const int listening = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listening, 0);
+  ASSERT_EQ(::listen(listening, 1), 0);
+  const int file = ::open("/dev/null", O_RDONLY);
+  EnginePool pool(settings(), 1);
+  ASSERT_TRUE(enginesReady(pool));
+  for (const pid_t pid : {pool.enginePids()[0], pool.sparePid()}) {
+    std::map<std::string, std::string> fds;
+    const auto dir = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      fds[entry.path().filename().string()] = std::filesystem::read_symlink(entry.path()).string();
+    ASSERT_EQ(fds.size(), 3u) << "engine " << pid << " holds " << fds.size() << " descriptors";
+    EXPECT_EQ(fds["0"].rfind("pipe:", 0), 0u);
+    EXPECT_EQ(fds["1"].rfind("pipe:", 0), 0u);
+    EXPECT_EQ(fds["2"], "/dev/null");
+  }
+  ::close(listening);
+  ::close(file);
 }
 
 TEST(EnginePool, AnEngineThatCannotStartFailsItsSearches) {

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "decoding.h"
 #include "http_client.h"
 #include "test_server.h"
 
@@ -21,6 +22,9 @@ class StaticFilesTest : public ::testing::Test {
     write(base_ / "ui" / "assets" / "index-Ab12.js", "console.log(1)");
     write(base_ / "ui" / "assets" / "index-Ab12.css", "body{}");
     write(base_ / "ui" / "icon.svg", "<svg/>");
+    for (int i = 0; i < 300; ++i) bigScript_ += "export const line" + std::to_string(i) + " = 1;\n";
+    write(base_ / "ui" / "assets" / "big-Cd34.js", bigScript_);
+    write(base_ / "ui" / "board.png", std::string(4096, '\x89'));
     write(base_ / "secret.txt", "secret");
     fs::create_symlink(base_ / "secret.txt", base_ / "ui" / "link.txt");
     auto config = testConfig(1);
@@ -35,9 +39,11 @@ class StaticFilesTest : public ::testing::Test {
   static unsigned short port() { return server_->port(); }
 
   static fs::path base_;
+  static std::string bigScript_;
   static RunningServer* server_;
 };
 fs::path StaticFilesTest::base_;
+std::string StaticFilesTest::bigScript_;
 RunningServer* StaticFilesTest::server_ = nullptr;
 
 TEST_F(StaticFilesTest, ServesFilesWithTypesAndCaching) {
@@ -66,6 +72,57 @@ TEST_F(StaticFilesTest, ServesFilesWithTypesAndCaching) {
     }
     // Pages are not API replies: no cross-origin header.
     EXPECT_EQ(r.header("access-control-allow-origin"), "") << c.target;
+  }
+}
+
+TEST_F(StaticFilesTest, CompressedCopiesForClientsThatAcceptThem) {
+  struct Case {
+    const char* target;
+    const char* acceptEncoding;  // nullptr: no header
+    const char* coding;          // Content-Encoding expected ("" for none)
+    bool varies;
+  } cases[] = {
+      {"/assets/big-Cd34.js", "gzip, deflate, br", "br", true},
+      {"/assets/big-Cd34.js", "gzip", "gzip", true},
+      {"/assets/big-Cd34.js", "br;q=0, gzip;q=0.5", "gzip", true},
+      {"/assets/big-Cd34.js", "identity", "", true},
+      {"/assets/big-Cd34.js", nullptr, "", true},
+      // Too small to gain anything, or not text: always as they are.
+      {"/assets/index-Ab12.js", "br", "", true},
+      {"/board.png", "br, gzip", "", false},
+  };
+  for (const auto& c : cases) {
+    std::string request = std::string("GET ") + c.target + " HTTP/1.1\r\nHost: x\r\n";
+    if (c.acceptEncoding) request += std::string("Accept-Encoding: ") + c.acceptEncoding + "\r\n";
+    const auto r = sendRaw(port(), request + "Connection: close\r\n\r\n");
+    SCOPED_TRACE(std::string(c.target) + " with " + (c.acceptEncoding ? c.acceptEncoding : "-"));
+    ASSERT_EQ(r.status, 200);
+    EXPECT_EQ(r.header("content-encoding"), c.coding);
+    EXPECT_EQ(r.header("vary"), c.varies ? "Accept-Encoding" : "");
+    EXPECT_EQ(r.header("content-length"), std::to_string(r.body.size()));
+    const std::string coding = c.coding;
+    if (coding == "br") {
+      EXPECT_LT(r.body.size(), bigScript_.size() / 3);
+      EXPECT_EQ(brotliDecode(r.body, bigScript_.size()), bigScript_);
+    } else if (coding == "gzip") {
+      EXPECT_EQ(gzipDecode(r.body, bigScript_.size()), bigScript_);
+    } else if (std::string(c.target) == "/assets/big-Cd34.js") {
+      EXPECT_EQ(r.body, bigScript_);
+    }
+  }
+}
+
+TEST_F(StaticFilesTest, ACopyFollowsTheFileWhenItChanges) {
+  const fs::path file = base_ / "ui" / "late.js";
+  for (const char* word : {"first", "second"}) {
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += std::string("console.log('") + word + "');\n";
+    write(file, text);
+    const auto r = sendRaw(port(),
+                           "GET /late.js HTTP/1.1\r\nHost: x\r\nAccept-Encoding: br\r\n"
+                           "Connection: close\r\n\r\n");
+    EXPECT_EQ(r.header("content-encoding"), "br");
+    EXPECT_EQ(brotliDecode(r.body, text.size()), text) << word;
   }
 }
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -22,13 +24,15 @@ TEST(UpgradeRoute, TheHandlerGetsTheConnectionAndTheBytesReadAhead) {
   asio::io_context io;
   Router router;
   std::string seenTarget, readAhead;
-  router.addUpgrade(
-      "/ws", [&](asio::ip::tcp::socket socket, Request req, boost::beast::flat_buffer buffer) {
-        seenTarget = std::string(req.target());
-        readAhead = boost::beast::buffers_to_string(buffer.data());
-        const std::string reply = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: test\r\n\r\nhello";
-        asio::write(socket, asio::buffer(reply));
-      });
+  std::shared_ptr<void> place;
+  router.addUpgrade("/ws", [&](asio::ip::tcp::socket socket, Request req,
+                               boost::beast::flat_buffer buffer, std::shared_ptr<void> seat) {
+    seenTarget = std::string(req.target());
+    readAhead = boost::beast::buffers_to_string(buffer.data());
+    place = std::move(seat);
+    const std::string reply = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: test\r\n\r\nhello";
+    asio::write(socket, asio::buffer(reply));
+  });
   router.add(http::verb::get, "/api/health", [](const std::shared_ptr<Exchange>& ex) {
     ex->replyJson(http::status::ok, {{"status", "ok"}});
   });
@@ -44,6 +48,19 @@ TEST(UpgradeRoute, TheHandlerGetsTheConnectionAndTheBytesReadAhead) {
   EXPECT_EQ(r.body, "hello");
   EXPECT_EQ(seenTarget, "/ws?room=AB12");
   EXPECT_EQ(readAhead, "first-frame");
+  // The upgraded connection still counts among the open ones, as busy, until its new owner
+  // lets its place go.
+  const auto counts = [&] {
+    std::promise<std::pair<std::size_t, std::size_t>> p;
+    asio::post(io, [&] {
+      p.set_value({listener->connections().open(), listener->connections().idle()});
+    });
+    return p.get_future().get();
+  };
+  ASSERT_NE(place, nullptr);
+  EXPECT_EQ(counts(), std::make_pair(std::size_t{1}, std::size_t{0}));
+  asio::post(io, [&] { place.reset(); });
+  EXPECT_EQ(counts(), std::make_pair(std::size_t{0}, std::size_t{0}));
   // An upgrade request elsewhere is an ordinary request.
   const auto plain = sendRaw(listener->port(),
                              "GET /api/health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"

@@ -19,6 +19,32 @@ TEST(ReadPgn, KeepsMainLineClocks) {
   }
 }
 
+TEST(ReadPgn, ClockFieldsWithTooManyDigitsDoNotCount) {
+  // Each field has a digit count; longer runs once overflowed while being read.
+  const auto games = readPgn(
+      "1. e4 {[%clk 0:01:99999999999999999999]} e5 {[%clk 99999999999999999999:00:00]}\n"
+      "2. Nf3 {[%clk 0:00:01.99999999999999999999]} Nc6 {[%clk 99999:59:59.999]} *");
+  ASSERT_EQ(games.size(), 1u);
+  const auto& clocks = games[0].clockSeconds;
+  ASSERT_EQ(clocks.size(), 4u);
+  EXPECT_FALSE(clocks[0] || clocks[1] || clocks[2]);
+  ASSERT_TRUE(clocks[3]);
+  EXPECT_DOUBLE_EQ(*clocks[3], 99999 * 3600.0 + 59 * 60 + 59.999);
+}
+
+TEST(ReadPgn, LooseTagLinesKeepTheGame) {
+  const char* study =
+      "[Event \"Study\"]\n[White \"\"Socrates Expert\"\"]\r\n[Black \"Fritz \"the\" machine\"]\n"
+      "[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n\n1. e4 Kd7 2. e5 *";
+  const auto games = readPgn(study);
+  ASSERT_EQ(games.size(), 1u);
+  EXPECT_EQ(games[0].sanMainLine, (std::vector<std::string>{"e4", "Kd7", "e5"}));
+  EXPECT_EQ(games[0].tag("White"), "Socrates Expert");
+  EXPECT_EQ(games[0].tag("Black"), "Fritz \"the\" machine");
+  EXPECT_EQ(games[0].tag("FEN"), "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+  EXPECT_EQ(parsePgnHeaders(study).white, "Socrates Expert");
+}
+
 TEST(ReadPgn, SurvivesHostileText) {
   // Deep nesting, unterminated comments and stray bytes must neither crash nor recurse.
   std::string deep = "1. e4 ";

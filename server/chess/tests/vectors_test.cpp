@@ -158,6 +158,7 @@ TEST(Vectors, PgnTextsReadAndLoaded) {
       const json& g = v["games"][i];
       EXPECT_EQ(games[i].sanMainLine, g["mainline"].get<std::vector<std::string>>());
       EXPECT_EQ(games[i].tag("FEN"), stringOrNull(g["fen"]));
+      EXPECT_EQ(games[i].tag("White").value_or("?"), g["white"].get<std::string>());
       EXPECT_EQ(games[i].tag("Result").value_or("*"), g["result"].get<std::string>());
       EXPECT_EQ(games[i].clockSeconds.size(), games[i].sanMainLine.size());
     }

@@ -1,6 +1,7 @@
 import { parsePgn, type Node, type PgnNodeData } from 'chessops/pgn';
 import { describe, expect, it } from 'vitest';
 import { parsePgnHeaders } from './pgn';
+import { repairTagLines } from './pgnTags';
 import { MoveTree } from './tree';
 
 describe('parsePgnHeaders', () => {
@@ -26,8 +27,55 @@ describe('parsePgnHeaders', () => {
     ['[White "A \\"B\\" C"]', { white: 'Blancs', black: 'Noirs' }],
     ['[WhiteElo "2000"]', { white: 'Blancs', black: 'Noirs', whiteElo: '2000' }],
     ['[White"Nobody"]', { white: 'Blancs', black: 'Noirs' }],
+    [
+      '[White ""Socrates Expert""]\n[Black "Anand, V."]',
+      { white: 'Socrates Expert', black: 'Anand, V.' },
+    ],
+    ['[White "The "Big" Kid"]', { white: 'Blancs', black: 'Noirs' }],
   ])('%j', (pgn, headers) => {
     expect(parsePgnHeaders(pgn)).toEqual(headers);
+  });
+});
+
+describe('tag lines with stray quotes', () => {
+  const STUDY = [
+    '[Event "Study"]',
+    '[White ""Socrates Expert""]',
+    '[Black "Fritz "the" machine"]',
+    '[Annotator "C:\\path\\"]',
+    '[FEN "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"]',
+    '',
+    '1. e4 Kd7 2. e5 *',
+  ].join('\n');
+
+  it('keep the header and the game after them', () => {
+    const tree = new MoveTree();
+    expect(tree.loadPgnMoves(STUDY)).toBe(3);
+    expect(tree.root.fen).toBe('4k3/8/8/8/8/8/4P3/4K3 w - - 0 1');
+    const game = parsePgn(repairTagLines(STUDY))[0];
+    expect(Object.fromEntries(game.headers)).toMatchObject({
+      White: 'Socrates Expert',
+      Black: 'Fritz "the" machine',
+      Annotator: 'C:\\path\\',
+    });
+  });
+
+  it.each([
+    // Well-formed lines, movetext and loose tags that do not fill their line stay as written.
+    '[White "A \\"B\\" C"]\n[Black ""]',
+    '[Event "I"] [Site "S"] 1. e4 e5 *',
+    '1. e4 {[%clk 0:01:00]} e5 *',
+    '[White ""X""] 1. e4 *',
+  ])('leave %j untouched', (text) => {
+    expect(repairTagLines(text)).toBe(text);
+  });
+
+  it.each([
+    ['[White ""X""]\r\n', '[White "X"]\r\n'],
+    ['[Event "I"] [Site ""S""]  ', '[Event "I"] [Site "S"]  '],
+    ['  [White """]', '  [White ""]'],
+  ])('rewrite %j as %j', (text, repaired) => {
+    expect(repairTagLines(text)).toBe(repaired);
   });
 });
 

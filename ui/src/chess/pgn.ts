@@ -1,3 +1,5 @@
+import { repairTagLines } from './pgnTags';
+
 export interface PgnHeaders {
   white: string;
   black: string;
@@ -17,7 +19,8 @@ function tagValue(pgn: string, name: string): string | undefined {
   return value ? value : undefined;
 }
 
-export function parsePgnHeaders(pgn: string): PgnHeaders {
+export function parsePgnHeaders(text: string): PgnHeaders {
+  const pgn = repairTagLines(text);
   const headers: PgnHeaders = {
     white: tagValue(pgn, 'White') ?? 'Blancs',
     black: tagValue(pgn, 'Black') ?? 'Noirs',

@@ -56,6 +56,8 @@ describe('requestReview from the server', () => {
     [500, '{}', 'Erreur Game Review (500)'],
     [503, '{"error":""}', 'Erreur Game Review (503)'],
     [200, 'null', 'Erreur Game Review (200)'],
+    [200, '[]', 'Erreur Game Review (200)'],
+    [200, '[{"plies":[]}]', 'Erreur Game Review (200)'],
   ])('fails on status %i with body %s', async (status, body, message) => {
     await serve({ status, body });
     await expect(requestReview(server.base, PGN)).rejects.toThrow(message);

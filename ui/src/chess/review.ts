@@ -179,8 +179,11 @@ async function serverReview(base: string, pgn: string): Promise<GameReview> {
     body: JSON.stringify({ pgn }),
   });
   const body: unknown = await response.json();
+  // Arrays are objects to `typeof`, but no review.
   const record =
-    typeof body === 'object' && body !== null ? (body as Record<string, unknown>) : null;
+    typeof body === 'object' && body !== null && !Array.isArray(body)
+      ? (body as Record<string, unknown>)
+      : null;
   const error = typeof record?.error === 'string' ? record.error : '';
   if (error) throw new Error(error);
   // A reply that is not an object would break every reader of the review.

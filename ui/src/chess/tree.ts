@@ -6,6 +6,7 @@ import { makeSanAndPlay, parseSan } from 'chessops/san';
 import type { SquareName } from 'chessops/types';
 import { makeUci, parseUci } from 'chessops/util';
 import { lenientPosition, START_FEN, strictPosition } from './position';
+import { repairTagLines } from './pgnTags';
 import { writePgn } from './pgnWriter';
 
 export interface MoveNode {
@@ -183,7 +184,7 @@ export class MoveTree {
 
   /** Plays the first game's main line from the current node; returns the number of moves played. */
   loadPgnMoves(pgn: string): number {
-    const game = parsePgn(pgn)[0];
+    const game = parsePgn(repairTagLines(pgn))[0];
     if (!game) return 0;
     const fen = game.headers.get('FEN');
     if (fen !== undefined && this.root.children.length === 0) {

@@ -1,4 +1,4 @@
-import { trimBase } from '../server/client';
+import { addressOf, fetchOrExplain, serverUnreachable, trimBase } from '../server/client';
 import { buildCoachPrompt, formatPawns, type CoachRequest } from './prompt';
 
 export type CoachMode = 'server_dave' | 'local_ollama' | 'byok_cloud' | 'disabled';
@@ -49,11 +49,15 @@ function disabledReply(req: CoachRequest): CoachReply {
 
 async function askServer(req: CoachRequest, config: CoachProviderConfig): Promise<CoachReply> {
   const base = trimBase(config.serverBaseUrl || DEFAULT_COACH_SERVER);
-  const res = await fetch(`${base}/api/coach/explain`, {
-    method: 'POST',
-    headers: { ...config.headers, 'Content-Type': 'application/json' },
-    body: JSON.stringify(req),
-  });
+  const res = await fetchOrExplain(
+    `${base}/api/coach/explain`,
+    {
+      method: 'POST',
+      headers: { ...config.headers, 'Content-Type': 'application/json' },
+      body: JSON.stringify(req),
+    },
+    serverUnreachable,
+  );
   if (!ok(res.status)) throw new Error(`Erreur serveur Coach IA (${res.status})`);
   return (await res.json()) as CoachReply;
 }
@@ -61,11 +65,15 @@ async function askServer(req: CoachRequest, config: CoachProviderConfig): Promis
 async function askOllama(req: CoachRequest, config: CoachProviderConfig): Promise<CoachReply> {
   const base = trimBase(config.localOllamaUrl || DEFAULT_OLLAMA_URL);
   const model = config.localModel || DEFAULT_OLLAMA_MODEL;
-  const res = await fetch(`${base}/api/chat`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ model, stream: false, think: false, messages: chatMessages(req) }),
-  });
+  const res = await fetchOrExplain(
+    `${base}/api/chat`,
+    {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ model, stream: false, think: false, messages: chatMessages(req) }),
+    },
+    () => `Ollama local injoignable sur ${base}. Vérifie qu’il est lancé.`,
+  );
   if (!ok(res.status)) throw new Error(`Ollama local injoignable sur ${base} (${res.status})`);
   const data = (await res.json()) as { message?: { content?: unknown } } | null;
   const content = data?.message?.content;
@@ -83,13 +91,17 @@ async function askCloud(req: CoachRequest, config: CoachProviderConfig): Promise
   const key = config.byokApiKey ?? '';
   const headers: Record<string, string> = { 'Content-Type': 'application/json' };
   if (key !== '') headers.Authorization = `Bearer ${key}`;
-  const res = await fetch(`${base}/chat/completions`, {
-    method: 'POST',
-    headers,
-    body: JSON.stringify({ model, temperature: 0.4, messages: chatMessages(req) }),
-    // A redirect would carry the key to an address the user never configured.
-    redirect: key !== '' ? 'error' : 'follow',
-  });
+  const res = await fetchOrExplain(
+    `${base}/chat/completions`,
+    {
+      method: 'POST',
+      headers,
+      body: JSON.stringify({ model, temperature: 0.4, messages: chatMessages(req) }),
+      // A redirect would carry the key to an address the user never configured.
+      redirect: key !== '' ? 'error' : 'follow',
+    },
+    (url) => `API Cloud injoignable (${addressOf(url)}). Vérifie son adresse et la connexion.`,
+  );
   if (!ok(res.status)) throw new Error(`Erreur API Cloud (${res.status})`);
   const data = (await res.json()) as { choices?: { message?: { content?: unknown } }[] } | null;
   const content = data?.choices?.[0]?.message?.content;

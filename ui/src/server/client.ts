@@ -77,11 +77,44 @@ export function identificationHeaders(): Record<string, string> {
   return { 'X-PF-Client': getClientId(), 'X-PF-Version': APP_VERSION };
 }
 
+/** Scheme, host and port of an address, or the text itself when it is not one. */
+export function addressOf(url: string): string {
+  try {
+    return new URL(url).origin;
+  } catch {
+    return url;
+  }
+}
+
+/** What the user reads when a request never reached the companion server. */
+export function serverUnreachable(url: string): string {
+  return `Serveur injoignable (${addressOf(url)}). Vérifie qu’il est lancé et son adresse dans les paramètres.`;
+}
+
+/**
+ * `fetch` whose transport failures (refused, name not found, malformed address…) fail with
+ * `message(url)` instead of the browser's own English text. A cancelled request still fails as
+ * an abort, which callers recognise.
+ */
+export async function fetchOrExplain(
+  url: string,
+  init: RequestInit,
+  message: (url: string) => string,
+): Promise<Response> {
+  try {
+    return await fetch(url, init);
+  } catch (error) {
+    if (init.signal?.aborted || (error instanceof Error && error.name === 'AbortError'))
+      throw error;
+    throw new Error(message(url), { cause: error });
+  }
+}
+
 /** `fetch` with the identification headers, which win over the caller's of the same name. */
 export function serverFetch(url: string, init: RequestInit = {}): Promise<Response> {
   const headers = new Headers(init.headers);
   for (const [name, value] of Object.entries(identificationHeaders())) headers.set(name, value);
-  return fetch(url, { ...init, headers });
+  return fetchOrExplain(url, { ...init, headers }, serverUnreachable);
 }
 
 /** The address to use: the settings' `serverUrl` when set, else the automatic one. */

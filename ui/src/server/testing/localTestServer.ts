@@ -53,3 +53,10 @@ export async function listenOnLoopback(
       }),
   };
 }
+
+/** A loopback address where nothing listens (a port opened, then closed). */
+export async function closedLoopbackBase(): Promise<string> {
+  const { base, close } = await listenOnLoopback(createServer());
+  await close();
+  return base;
+}
