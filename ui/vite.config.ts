@@ -15,12 +15,13 @@ export default defineConfig({
     cssCodeSplit: false,
     assetsInlineLimit: 100000,
     modulePreload: false,
-    // The host embeds exactly index.html, assets/index-{hash}.js and assets/index-{hash}.css.
+    // The host embeds every file of dist/. The entry holds what the home screen needs; the
+    // other screens come as chunks loaded when first shown.
     rolldownOptions: {
       output: {
         entryFileNames: 'assets/index-[hash].js',
+        chunkFileNames: 'assets/[name]-[hash].js',
         assetFileNames: 'assets/index-[hash][extname]',
-        codeSplitting: false,
       },
     },
   },

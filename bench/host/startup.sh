@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Time from process start to the first paint, the host's main view vs. a bare WebKitGTK window,
-# interleaved; run inside an X server. Prints the medians and their ratio.
-#   startup.sh <pawnforge> <bare_window> [runs]
+# interleaved; then the host with a large saved-games library in its store vs. an empty store,
+# interleaved too. Run inside an X server. Prints the medians and their ratios.
+#   startup.sh <pawnforge> <bare_window> [runs] [games]
 set -euo pipefail
-host=$1 bare=$2 runs=${3:-7}
+host=$1 bare=$2 runs=${3:-7} games=${4:-20000}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export XDG_DATA_HOME=$scratch/data XDG_CACHE_HOME=$scratch/cache NO_AT_BRIDGE=1
@@ -14,7 +15,7 @@ export PAWNFORGE_REQUEST_LOG=$scratch/requests.log
 paint_ms() {
   local start end line
   start=$(date +%s%N)
-  read -r line < <(PAWNFORGE_BENCH_FIRST_PAINT=1 "$@" 2>/dev/null)
+  read -r line < <(PAWNFORGE_BENCH_FIRST_PAINT=1 timeout 120 "$@" 2>/dev/null)
   end=$(date +%s%N)
   [ "$line" = painted ] || { echo "no paint reported by $1" >&2; exit 1; }
   echo $(((end - start) / 1000000))
@@ -36,6 +37,28 @@ done
 b=$(median <"$scratch/bare") h=$(median <"$scratch/host")
 awk -v b="$b" -v h="$h" -v n="$runs" 'BEGIN {
   printf "start-up to first paint: %d runs each, host %d ms, bare WebKitGTK %d ms, ratio %.3f (medians)\n", n, h, b, h / b }'
+
+# The same host with a large library: its own data folder holding the saved-games document,
+# read through the real bridge before the home screen shows.
+library=$scratch/library
+mkdir -p "$library/com.pawnforge.desktop"
+node "$(dirname "$0")/library_fixture.mjs" "$library/com.pawnforge.desktop/pawnforge_saved_games_v1.json" "$games"
+size=$(stat -c %s "$library/com.pawnforge.desktop/pawnforge_saved_games_v1.json")
+with_library() { XDG_DATA_HOME=$library paint_ms "$host"; }
+with_library >/dev/null
+: >"$scratch/empty" ; : >"$scratch/full"
+for ((i = 0; i < runs; i++)); do
+  if ((i % 2)); then
+    with_library >>"$scratch/full"; paint_ms "$host" >>"$scratch/empty"
+  else
+    paint_ms "$host" >>"$scratch/empty"; with_library >>"$scratch/full"
+  fi
+  sleep 0.5
+done
+e=$(median <"$scratch/empty") f=$(median <"$scratch/full")
+awk -v e="$e" -v f="$f" -v n="$runs" -v g="$games" -v mb="$size" 'BEGIN {
+  printf "start-up with %d saved games (%.1f MB): %d runs each, %d ms vs %d ms with an empty store, ratio %.3f (medians; target <= 1.3)\n", g, mb / 1e6, n, f, e, f / e }'
+printf '  runs, empty store: %s\n  runs, %d games: %s\n' "$(tr '\n' ' ' <"$scratch/empty")" "$games" "$(tr '\n' ' ' <"$scratch/full")"
 node --input-type=module - "$PAWNFORGE_REQUEST_LOG" "$(cd "$(dirname "$0")/../.." && pwd)" <<'JS'
 import { existsSync, readFileSync } from 'node:fs';
 const [log, root] = process.argv.slice(2).filter((a) => a !== "-");

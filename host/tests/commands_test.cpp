@@ -33,6 +33,7 @@ TEST_F(CommandsTest, BridgeRefusesBadCallsBeforeAnyBodyRuns) {
   };
   const std::string u32 = " doit être un entier de 0 à 4294967295";
   const std::string text = " doit être une chaîne de caractères";
+  const std::string list = " doit être une liste d'au plus 64 chaînes de caractères";
   const std::vector<Case> cases = {
       {"store_delete", json::object(), "Commande inconnue : store_delete"},
       {"", json::object(), "Commande inconnue : "},
@@ -79,6 +80,28 @@ TEST_F(CommandsTest, BridgeRefusesBadCallsBeforeAnyBodyRuns) {
       {"engine_analyze",
        {{"fen", kStart}, {"depth", 13}, {"multipv", 3}, {"slot", nullptr}},
        "Argument invalide pour engine_analyze : slot" + text},
+      {"store_read_many", json::object(), "Argument manquant pour store_read_many : keys"},
+      {"store_read_many",
+       {{"keys", "pawnforge_settings_v1"}},
+       "Argument invalide pour store_read_many : keys" + list},
+      {"store_read_many",
+       {{"keys", {"a", 1}}},
+       "Argument invalide pour store_read_many : keys" + list},
+      {"store_read_many",
+       {{"keys", std::vector<std::string>(65, "a")}},
+       "Argument invalide pour store_read_many : keys" + list},
+      {"store_upsert_records",
+       {{"key", "pawnforge_saved_games_v1"}, {"records", "[]"}},
+       "Argument manquant pour store_upsert_records : cap"},
+      {"store_upsert_records",
+       {{"key", "pawnforge_saved_games_v1"}, {"records", json::array()}, {"cap", 10}},
+       "Argument invalide pour store_upsert_records : records" + text},
+      {"store_upsert_records",
+       {{"key", "pawnforge_saved_games_v1"}, {"records", "[]"}, {"cap", -1}},
+       "Argument invalide pour store_upsert_records : cap" + u32},
+      {"store_delete_records",
+       {{"key", "pawnforge_saved_games_v1"}, {"id", 5}},
+       "Argument invalide pour store_delete_records : id" + text},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + " " + c.args.dump());
@@ -206,6 +229,68 @@ TEST(BackupTest, ExportsUnderTheDocumentsFolder) {
   auto refused = blocked.exportBackup("x");
   ASSERT_FALSE(refused.ok());
   EXPECT_FALSE(refused.error().empty());
+}
+
+}  // namespace
+}  // namespace pawnforge
+
+namespace pawnforge {
+namespace {
+
+TEST_F(CommandsTest, ReadManyHandsOverEachDocumentAsItIs) {
+  const fs::path folder = tmp.path() / "store";
+  fs::create_directories(folder);
+  const std::string library = R"([{"id":"bot_1","pgn":"1. e4 *","name":"Zo\u00e9 \ud83d"}])";
+  test::writeFile(folder / "pawnforge_saved_games_v1.json", library);
+  test::writeFile(folder / "pawnforge_settings_v1.json", "{\"name\":\"Zoé\"}");
+  test::writeFile(folder / "pawnforge_last_scan_v1.json", "not json {");
+  test::writeFile(folder / "pawnforge_client_v1.json", "");
+  test::writeFile(folder / "broken_v1.json", "\"\xff\"");
+  const json keys = {"pawnforge_saved_games_v1",
+                     "pawnforge_settings_v1",
+                     "pawnforge_last_scan_v1",
+                     "pawnforge_client_v1",
+                     "absent_v1",
+                     "broken_v1",
+                     "Bad"};
+  std::promise<Result<JsonText>> answer;
+  commands.dispatchText("store_read_many", {{"keys", keys}},
+                        [&](Result<JsonText> r) { answer.set_value(std::move(r)); });
+  auto text = answer.get_future().get();
+  ASSERT_TRUE(text.ok()) << text.error();
+  // The library's own bytes sit in the answer: no quoting, so the page parses it once.
+  EXPECT_NE(text.value().text.find("{\"value\":" + library + "}"), std::string::npos);
+  EXPECT_EQ(
+      text.value().text.substr(text.value().text.find("},") + 1),
+      R"(,{"value":{"name":"Zoé"}},{"text":"not json {"},{"text":""},null,)"
+      R"({"error":"stream did not contain valid UTF-8"},{"error":"Clé de stockage invalide"}])");
+  EXPECT_EQ(commands.run("store_read_many", {{"keys", json::array()}}).value(), json::array());
+}
+
+TEST_F(CommandsTest, RecordCommandsChangeTheStoredListInPlace) {
+  const std::string key = "pawnforge_saved_games_v1";
+  auto upsert = [&](const std::string& records, std::uint32_t cap = 20000) {
+    return commands.run("store_upsert_records", {{"key", key}, {"records", records}, {"cap", cap}});
+  };
+  auto stored = [&] { return json::parse(*store.read(key).value()); };
+  // A fresh store: the first record makes the document.
+  ASSERT_EQ(upsert(R"([{"id":"a","timestamp":1,"pgn":"1. e4 *"}])").value(), json(nullptr));
+  ASSERT_TRUE(upsert(R"([{"id":"b","timestamp":2,"pgn":"1. d4 *"}])").ok());
+  ASSERT_TRUE(upsert(R"([{"id":"a","timestamp":1,"pgn":"1. e4 e5 *"}])").ok());
+  // What older versions and backups read: the same JSON array of whole records, newest first.
+  EXPECT_EQ(stored(), json::parse(R"([{"id":"b","timestamp":2,"pgn":"1. d4 *"},
+                                      {"id":"a","timestamp":1,"pgn":"1. e4 e5 *"}])"));
+  ASSERT_TRUE(upsert(R"([{"id":"c","timestamp":0}])", 2).ok());
+  EXPECT_EQ(stored().size(), 2u);
+  ASSERT_EQ(commands.run("store_delete_records", {{"key", key}, {"id", "b"}}).value(),
+            json(nullptr));
+  EXPECT_EQ(stored(), json::parse(R"([{"id":"a","timestamp":1,"pgn":"1. e4 e5 *"}])"));
+
+  EXPECT_EQ(upsert("[1]").error(), "Parties invalides : un tableau JSON d'objets est attendu");
+  EXPECT_EQ(upsert("{}").error(), "Parties invalides : un tableau JSON d'objets est attendu");
+  EXPECT_EQ(stored().size(), 1u);
+  EXPECT_EQ(commands.run("store_delete_records", {{"key", "Bad"}, {"id", "a"}}).error(),
+            "Clé de stockage invalide");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <stdexcept>
@@ -143,6 +144,62 @@ TEST_F(StoreTest, FailedWriteKeepsThePreviousDocumentAndLeavesNothingBehind) {
   // The lock was released: the same key writes again.
   EXPECT_TRUE(store.write("pawnforge_saved_games_v1", "[]").ok());
   EXPECT_EQ(store.read("pawnforge_saved_games_v1").value(), std::optional<std::string>("[]"));
+}
+
+TEST_F(StoreTest, UpdateChangesTheCurrentTextAtomically) {
+  const std::string key = "pawnforge_saved_games_v1";
+  std::vector<std::optional<std::string>> seen;
+  auto append = [&seen](const std::optional<std::string>& current) -> Result<std::string> {
+    seen.push_back(current);
+    return current.value_or("") + "x";
+  };
+  ASSERT_TRUE(store.update(key, append).ok());  // creates the folder and the document
+  ASSERT_TRUE(store.update(key, append).ok());
+  EXPECT_EQ(seen, (std::vector<std::optional<std::string>>{std::nullopt, "x"}));
+  EXPECT_EQ(readFile(folder / (key + ".json")), "xx");
+
+  // A refused change, a failed write and an unreadable document all leave the file as it was.
+  auto refused = store.update(key, [](const auto&) -> Result<std::string> { return fail("non"); });
+  EXPECT_EQ(refused.error(), "non");
+  {
+    FileSizeLimit limit(1);
+    EXPECT_EQ(store.update(key, append).error(), "File too large");
+  }
+  EXPECT_EQ(readFile(folder / (key + ".json")), "xx");
+  writeFile(folder / "pawnforge_settings_v1.json", "\xff");
+  bool changed = false;
+  auto unreadable = store.update("pawnforge_settings_v1", [&](const auto&) -> Result<std::string> {
+    changed = true;
+    return std::string("{}");
+  });
+  EXPECT_EQ(unreadable.error(), "stream did not contain valid UTF-8");
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(readFile(folder / "pawnforge_settings_v1.json"), "\xff");
+  EXPECT_EQ(store.update("Bad", append).error(), "Clé de stockage invalide");
+  EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
+}
+
+// Updates read and write under the same lock as whole writes: none is lost between them.
+TEST_F(StoreTest, ConcurrentUpdatesAndWritesLoseNothing) {
+  const std::string key = "pawnforge_saved_games_v1";
+  ASSERT_TRUE(store.write(key, "").ok());
+  constexpr int kThreads = 4, kRounds = 50;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int r = 0; r < kRounds; ++r) {
+        auto done = store.update(key, [t](const std::optional<std::string>& current) {
+          return Result<std::string>(current.value_or("") + static_cast<char>('a' + t));
+        });
+        EXPECT_TRUE(done.ok());
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  const std::string text = readFile(folder / (key + ".json"));
+  EXPECT_EQ(text.size(), static_cast<std::size_t>(kThreads * kRounds));
+  for (int t = 0; t < kThreads; ++t)
+    EXPECT_EQ(std::count(text.begin(), text.end(), static_cast<char>('a' + t)), kRounds);
 }
 
 TEST_F(StoreTest, FolderThatCannotBeCreatedIsReportedWithTheSystemText) {

@@ -1,7 +1,7 @@
 // One library update (a bot game's move) with 20,000 saved games in desktop mode, in Debian's
-// Chromium: `upsertSavedGames`, which makes the new text from the previous one, against a
-// whole-list JSON.stringify, alternated in one run. Both hand their text to a fake host that
-// reads it through. Prints the median ratio and the 95th percentiles.
+// Chromium: `upsertSavedGames`, which sends the host only the changed record, against a
+// whole-list JSON.stringify, alternated in one run. Both hand their texts to a fake host that
+// reads them through. Prints the median ratio and the 95th percentiles.
 //
 // Usage: node ui/bench/libraryModel.mjs   (result also lands in $PAWNFORGE_BENCH_OUT)
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -48,8 +48,9 @@ const context = await newContext(browser);
 await context.addInitScript(() => {
   // Reads every text through, as a bridge that sends it to another process must.
   const invoke = (_name, args = {}) => {
-    const contents = args.contents;
-    if (typeof contents === 'string') contents.charCodeAt(contents.length >> 1);
+    for (const text of Object.values(args)) {
+      if (typeof text === 'string') text.charCodeAt(text.length >> 1);
+    }
     return Promise.resolve(null);
   };
   Object.defineProperty(window, '__PAWNFORGE_HOST__', { value: Object.freeze({ invoke }) });

@@ -126,6 +126,11 @@ function fakeHost({ sans, games, settingsText, builders }) {
   const replies = new Map(
     [...files].map(([key, text]) => [key, stringify({ ok: true, value: text })]),
   );
+  // The grouped start-up read, as the host writes it: each stored JSON document goes into the
+  // reply as its own bytes.
+  const readMany = (keys) =>
+    `{"ok":true,"value":[${keys.map((k) => (files.has(k) ? `{"value":${files.get(k)}}` : 'null')).join(',')}]}`;
+  const written = new Set(['store_write', 'store_upsert_records', 'store_delete_records']);
   const invoke = (name, args = {}) => {
     if (json) {
       // The real bridge's page side: the message as JSON text out, the reply parsed back.
@@ -133,9 +138,11 @@ function fakeHost({ sans, games, settingsText, builders }) {
       const answer =
         name === 'store_read'
           ? (replies.get(args.key) ?? '{"ok":true,"value":null}')
-          : name === 'store_write' && message.length > 0
-            ? '{"ok":true,"value":null}'
-            : stringify({ ok: false, error: 'Moteur indisponible' });
+          : name === 'store_read_many'
+            ? readMany(args.keys)
+            : written.has(name) && message.length > 0
+              ? '{"ok":true,"value":null}'
+              : stringify({ ok: false, error: 'Moteur indisponible' });
       return Promise.resolve(answer).then((text) => {
         const r = parse(text);
         if (r.ok) return r.value;
@@ -143,7 +150,11 @@ function fakeHost({ sans, games, settingsText, builders }) {
       });
     }
     if (name === 'store_read') return Promise.resolve(files.get(args.key) ?? null);
-    if (name === 'store_write') return Promise.resolve(null);
+    // Texts as they are: the page parses each one itself, once.
+    if (name === 'store_read_many') {
+      return Promise.resolve(args.keys.map((k) => (files.has(k) ? { text: files.get(k) } : null)));
+    }
+    if (written.has(name)) return Promise.resolve(null);
     return Promise.reject(new Error('Moteur indisponible'));
   };
   Object.defineProperty(window, '__PAWNFORGE_HOST__', { value: Object.freeze({ invoke }) });

@@ -20,19 +20,52 @@ after(async () => {
   await site?.close();
 });
 
-/** Installs the stand-in host with these stored documents (key → JSON text). */
+/**
+ * Installs the stand-in host with these stored documents (key → JSON text). Like the host, it
+ * hands the start-up documents over in one call and merges saved-game records into the stored
+ * list itself (new records first, newest first, capped).
+ */
 function fakeHost(documents) {
   const files = new Map(Object.entries(documents));
   const calls = [];
   window.__hostCalls = calls;
   window.__hostFiles = files;
+  const stored = (key) => {
+    try {
+      const list = JSON.parse(files.get(key) ?? '[]');
+      return Array.isArray(list) ? list : [];
+    } catch {
+      return [];
+    }
+  };
+  const time = (r) => (typeof r?.timestamp === 'number' && isFinite(r.timestamp) ? r.timestamp : 0);
   const invoke = async (name, args = {}) => {
-    calls.push([name, args.key ?? null]);
+    calls.push([name, args.key ?? null, args]);
     switch (name) {
       case 'store_read':
         return files.get(args.key) ?? null;
+      case 'store_read_many':
+        return args.keys.map((key) => {
+          if (!files.has(key)) return null;
+          try {
+            return { value: JSON.parse(files.get(key)) };
+          } catch {
+            return { text: files.get(key) };
+          }
+        });
       case 'store_write':
         files.set(args.key, args.contents);
+        return null;
+      case 'store_upsert_records': {
+        const records = JSON.parse(args.records);
+        const ids = new Set(records.map((r) => r.id));
+        const list = records.concat(stored(args.key).filter((r) => !ids.has(r?.id)));
+        list.sort((a, b) => time(b) - time(a));
+        files.set(args.key, JSON.stringify(list.slice(0, args.cap)));
+        return null;
+      }
+      case 'store_delete_records':
+        files.set(args.key, JSON.stringify(stored(args.key).filter((r) => r?.id !== args.id)));
         return null;
       default:
         throw new Error('Moteur Stockfish introuvable');
@@ -84,14 +117,21 @@ async function openDesktop(t) {
 describe('desktop mode', () => {
   it('reads the stored documents before the first render and lists the library', async (t) => {
     const page = await openDesktop(t);
-    const reads = await page.evaluate(() => window.__hostCalls.filter(([n]) => n === 'store_read'));
+    const reads = await page.evaluate(() =>
+      window.__hostCalls.filter(([n]) => n.startsWith('store_read')),
+    );
     assert.deepEqual(
-      reads.map(([, key]) => key),
+      reads.map(([name, , args]) => [name, args.keys]),
       [
-        'pawnforge_saved_games_v1',
-        'pawnforge_settings_v1',
-        'pawnforge_last_scan_v1',
-        'pawnforge_client_v1',
+        [
+          'store_read_many',
+          [
+            'pawnforge_saved_games_v1',
+            'pawnforge_settings_v1',
+            'pawnforge_last_scan_v1',
+            'pawnforge_client_v1',
+          ],
+        ],
       ],
     );
     const inProgress = page.getByTestId('game-in-progress');
@@ -113,6 +153,36 @@ describe('desktop mode', () => {
     });
     assert.equal(stored.muted, true);
     assert.equal(stored.name, 'Hôte');
+  });
+
+  it('deletes a saved game by sending only its id, and the host keeps a whole list', async (t) => {
+    const page = await openDesktop(t);
+    page.on('dialog', (dialog) => void dialog.accept());
+    await page.getByText('Tout voir (2)').click();
+    await page.getByText('Anand').waitFor(WAIT);
+    await page
+      .locator('div', { has: page.getByText('Anand') })
+      .getByRole('button', { name: 'Supprimer cette partie' })
+      .last()
+      .click();
+    await page.getByText('Anand').waitFor({ state: 'detached', ...WAIT });
+    const { call, list } = await page.evaluate(async () => {
+      const find = () => window.__hostCalls.find(([n]) => n === 'store_delete_records');
+      for (let i = 0; i < 100 && !find(); i++) await new Promise((r) => setTimeout(r, 50));
+      return {
+        call: find()?.[2],
+        list: JSON.parse(window.__hostFiles.get('pawnforge_saved_games_v1')),
+      };
+    });
+    assert.deepEqual(call, { key: 'pawnforge_saved_games_v1', id: 'import_1600000000000' });
+    assert.deepEqual(
+      list.map((g) => g.id),
+      ['bot_1700000000000_ab12'],
+    );
+    const writes = await page.evaluate(() =>
+      window.__hostCalls.filter(([n, key]) => n === 'store_write' && key.includes('saved_games')),
+    );
+    assert.deepEqual(writes, []);
   });
 
   it('resumes the unfinished game on the bot screen from the player side', async (t) => {

@@ -82,9 +82,12 @@ describe('home screen', () => {
     );
   });
 
-  it('drops the room query from the address at the first navigation', async (t) => {
+  it('opens the room of a shared link, says the server is out of reach, drops the query on leaving', async (t) => {
     const page = await openPage(t, { path: '/?room=PF-1234' });
-    await page.getByText('Contre un bot').waitFor(WAIT);
+    await page
+      .getByTestId('room-panel')
+      .getByText('Connexion au serveur impossible.')
+      .waitFor(WAIT);
     assert.match(page.url(), /\?room=PF-1234$/);
     await page.locator('header button[title="Mes parties"]').click();
     await page.getByText(/Mes parties \(0\)/).waitFor(WAIT);
@@ -124,6 +127,38 @@ describe('analysis board', () => {
     await page.keyboard.press('ArrowLeft');
     await opening.getByText('Début Ouvert (1.e4 e5)').waitFor(WAIT);
     assert.equal(await page.getByTestId('move-tree').locator('[data-current]').textContent(), 'e5');
+  });
+
+  it('loads the board on demand, and says so in French when its file cannot be loaded', async (t) => {
+    const page = await openPage(t);
+    const scripts = [];
+    page.on('request', (r) => r.url().endsWith('.js') && scripts.push(r.url()));
+    await page.getByText('Contre un bot').waitFor(WAIT);
+    // The home screen came without the board's code.
+    assert.equal(await page.locator('cg-board').count(), 0);
+    assert.equal(
+      scripts.some((u) => u.includes('ModeBoardScreen')),
+      false,
+    );
+    let blocked = true;
+    await page.route(/ModeBoardScreen-[^/]*\.js$/, (route) =>
+      blocked ? route.abort('connectionreset') : route.continue(),
+    );
+    await page.locator('header button[title="Analyser"]').click();
+    const alert = page.getByRole('alert');
+    await alert.getByText('Chargement impossible').waitFor(WAIT);
+    await alert
+      .getByText("Cette partie de PawnForge n'a pas pu être chargée.", { exact: false })
+      .waitFor(WAIT);
+    assert.doesNotMatch(await page.locator('body').textContent(), /Failed to fetch|import/i);
+    // The header stays usable: back home, and the board screen tries again when opened.
+    await page.locator('header button[title="Jouer"]').click();
+    await page.getByText('Contre un bot').waitFor(WAIT);
+    await page.locator('header button[title="Analyser"]').click();
+    await alert.getByText('Chargement impossible').waitFor(WAIT);
+    blocked = false;
+    await alert.getByRole('button', { name: 'Réessayer' }).click();
+    await page.locator('cg-board').waitFor(WAIT);
   });
 
   it('flipping swaps the player bars and the board', async (t) => {

@@ -37,6 +37,15 @@ std::string replyText(const Result<json>& result) {
   return reply.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+std::string replyText(std::string_view valueText) {
+  std::string reply;
+  reply.reserve(valueText.size() + 24);
+  reply += "{\"ok\":true,\"value\":";
+  reply += valueText;
+  reply += '}';
+  return reply;
+}
+
 std::string makeBridgeToken() {
   std::random_device device;  // the kernel's random source
   static constexpr char kHex[] = "0123456789abcdef";

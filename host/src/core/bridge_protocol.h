@@ -32,6 +32,8 @@ Result<BridgeMessage> parseBridgeMessage(std::string_view text, std::string_view
 
 // Reply text handed back to the page: {"ok":true,"value":…} or {"ok":false,"error":"…"}.
 std::string replyText(const Result<nlohmann::json>& result);
+// The same, for a value already written as JSON text (taken as it is).
+std::string replyText(std::string_view valueText);
 
 // A fresh random token (hex) for one run of the bridge.
 std::string makeBridgeToken();

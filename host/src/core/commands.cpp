@@ -8,6 +8,10 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <vector>
+
+#include "record_list.h"
+#include "store_documents.h"
 
 namespace pawnforge {
 
@@ -15,7 +19,10 @@ using nlohmann::json;
 
 namespace {
 
-enum class ArgKind { Text, U32 };
+enum class ArgKind { Text, U32, TextList };
+
+// Far more than the start-up reads; bounds the work one call can ask for.
+constexpr std::size_t kMaxKeysPerRead = 64;
 
 struct ArgSpec {
   std::string_view name;
@@ -28,9 +35,13 @@ struct CommandSpec {
   std::initializer_list<ArgSpec> args;
 };
 
-const std::array<CommandSpec, 6> kCommands{{
+const std::array<CommandSpec, 9> kCommands{{
     {"store_read", {{"key", ArgKind::Text}}},
+    {"store_read_many", {{"keys", ArgKind::TextList}}},
     {"store_write", {{"key", ArgKind::Text}, {"contents", ArgKind::Text}}},
+    {"store_upsert_records",
+     {{"key", ArgKind::Text}, {"records", ArgKind::Text}, {"cap", ArgKind::U32}}},
+    {"store_delete_records", {{"key", ArgKind::Text}, {"id", ArgKind::Text}}},
     {"export_backup", {{"contents", ArgKind::Text}}},
     {"export_auto_backup", {{"contents", ArgKind::Text}}},
     {"engine_analyze",
@@ -52,9 +63,30 @@ bool isU32(const json& value) {
   return false;
 }
 
+bool isTextList(const json& value) {
+  if (!value.is_array() || value.size() > kMaxKeysPerRead) return false;
+  for (const auto& item : value)
+    if (!item.is_string()) return false;
+  return true;
+}
+
+bool hasKind(const json& value, ArgKind kind) {
+  switch (kind) {
+    case ArgKind::Text:
+      return value.is_string();
+    case ArgKind::U32:
+      return isU32(value);
+    case ArgKind::TextList:
+      return isTextList(value);
+  }
+  return false;
+}
+
 Failure badArg(std::string_view command, std::string_view arg, ArgKind kind) {
   const std::string expected = kind == ArgKind::Text ? "doit être une chaîne de caractères"
-                                                     : "doit être un entier de 0 à 4294967295";
+                               : kind == ArgKind::U32
+                                   ? "doit être un entier de 0 à 4294967295"
+                                   : "doit être une liste d'au plus 64 chaînes de caractères";
   return fail("Argument invalide pour " + std::string(command) + " : " + std::string(arg) + " " +
               expected);
 }
@@ -81,8 +113,7 @@ Result<Done> Commands::check(const std::string& name, const json& args) {
     if (found == args.end() && arg.optional) continue;
     if (found == args.end())
       return fail("Argument manquant pour " + name + " : " + std::string(arg.name));
-    const bool ok = arg.kind == ArgKind::Text ? found->is_string() : isU32(*found);
-    if (!ok) return badArg(name, arg.name, arg.kind);
+    if (!hasKind(*found, arg.kind)) return badArg(name, arg.name, arg.kind);
   }
   return Done{};
 }
@@ -110,11 +141,30 @@ void Commands::dispatch(const std::string& name, const json& args, Reply reply) 
   reply(std::move(*result));
 }
 
+void Commands::dispatchText(const std::string& name, const json& args, TextReply reply) {
+  if (name == "store_read_many" && check(name, args)) {
+    const auto keys = args.at("keys").get<std::vector<std::string>>();
+    std::optional<Result<JsonText>> answer;
+    try {
+      answer = JsonText{storedDocumentsText(store_, keys)};
+    } catch (const std::exception& e) {
+      answer = fail(std::string("Erreur interne : ") + e.what());
+    }
+    return reply(std::move(*answer));
+  }
+  dispatch(name, args, [reply = std::move(reply)](Result<json> result) {
+    if (!result) return reply(result.failure());
+    reply(JsonText{result.value().dump(-1, ' ', false, json::error_handler_t::replace)});
+  });
+}
+
 Result<json> Commands::run(const std::string& name, const json& args) {
-  std::promise<Result<json>> answer;
+  std::promise<Result<JsonText>> answer;
   auto future = answer.get_future();
-  dispatch(name, args, [&answer](Result<json> result) { answer.set_value(std::move(result)); });
-  return future.get();
+  dispatchText(name, args, [&answer](Result<JsonText> text) { answer.set_value(std::move(text)); });
+  auto text = future.get();
+  if (!text) return text.failure();
+  return json::parse(text.value().text);
 }
 
 Result<json> Commands::runBody(const std::string& name, const json& args) {
@@ -123,8 +173,29 @@ Result<json> Commands::runBody(const std::string& name, const json& args) {
     if (!read) return read.failure();
     return read.value() ? json(*read.value()) : json(nullptr);
   }
+  if (name == "store_read_many") {
+    const auto keys = args.at("keys").get<std::vector<std::string>>();
+    return json::parse(storedDocumentsText(store_, keys));
+  }
   if (name == "store_write") {
     auto written = store_.write(text(args, "key"), text(args, "contents"));
+    if (!written) return written.failure();
+    return json(nullptr);
+  }
+  if (name == "store_upsert_records") {
+    const std::string& records = text(args, "records");
+    const std::uint32_t cap = u32(args, "cap");
+    auto written = store_.update(text(args, "key"), [&](const std::optional<std::string>& stored) {
+      return upsertRecords(stored, records, cap);
+    });
+    if (!written) return written.failure();
+    return json(nullptr);
+  }
+  if (name == "store_delete_records") {
+    const std::string& id = text(args, "id");
+    auto written = store_.update(text(args, "key"), [&](const std::optional<std::string>& stored) {
+      return Result<std::string>(removeRecords(stored, id));
+    });
     if (!written) return written.failure();
     return json(nullptr);
   }
@@ -133,9 +204,12 @@ Result<json> Commands::runBody(const std::string& name, const json& args) {
     if (!path) return path.failure();
     return json(path.value());
   }
-  auto path = backup_.exportBackup(text(args, "contents"));  // export_backup, the last one left
-  if (!path) return path.failure();
-  return json(path.value());
+  if (name == "export_backup") {
+    auto path = backup_.exportBackup(text(args, "contents"));
+    if (!path) return path.failure();
+    return json(path.value());
+  }
+  return fail("Commande inconnue : " + name);
 }
 
 }  // namespace pawnforge

@@ -11,8 +11,13 @@
 
 namespace pawnforge {
 
-// The host commands. Arguments are checked against each command's table before its body
-// runs, so a refused call never touches the store or the engine.
+// A command's answer already written as JSON text.
+struct JsonText {
+  std::string text;
+};
+
+// The host commands. Arguments are checked against each command's table before its body runs,
+// so a refused call never touches the store or the engine.
 class Commands {
  public:
   Commands(Store& store, EngineState& engine, const BackupWriter& backup)
@@ -27,6 +32,11 @@ class Commands {
   // never the window's) and answer before returning; engine commands are handed to the
   // engine's queue and answered from its thread, so no caller waits for a search.
   void dispatch(const std::string& name, const nlohmann::json& args, Reply reply);
+
+  // dispatch, answering with JSON text: what the bridge sends on. Stored documents read at
+  // start-up go out as the bytes they are, never parsed or quoted here.
+  using TextReply = std::function<void(Result<JsonText>)>;
+  void dispatchText(const std::string& name, const nlohmann::json& args, TextReply reply);
 
   // dispatch, waiting for the answer.
   Result<nlohmann::json> run(const std::string& name, const nlohmann::json& args);

@@ -60,11 +60,9 @@ bool isValidStoreKey(std::string_view key) {
   return true;
 }
 
-Result<std::optional<std::string>> Store::read(std::string_view key) const {
-  auto folder = folder_();
-  if (!folder) return folder.failure();
-  if (!isValidStoreKey(key)) return fail(kInvalidKey);
-  const fs::path file = folder.value() / (std::string(key) + ".json");
+Result<std::optional<std::string>> Store::readIn(const fs::path& folder,
+                                                 std::string_view key) const {
+  const fs::path file = folder / (std::string(key) + ".json");
   struct stat info {};
   if (::stat(file.c_str(), &info) != 0) return std::optional<std::string>{};
   auto text = readWholeFile(file);
@@ -73,25 +71,50 @@ Result<std::optional<std::string>> Store::read(std::string_view key) const {
   return std::optional<std::string>{std::move(text).value()};
 }
 
+Result<Done> Store::replace(const fs::path& folder, std::string_view key,
+                            std::string_view contents) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return fail(ec.message());
+  auto tmp = writeTemporary(folder, key, contents);
+  if (!tmp) return tmp.failure();
+  const fs::path target = folder / (std::string(key) + ".json");
+  if (::rename(tmp.value().c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(tmp.value().c_str());
+    return systemFailure(err);
+  }
+  syncFolder(folder);
+  return Done{};
+}
+
+Result<std::optional<std::string>> Store::read(std::string_view key) const {
+  auto folder = folder_();
+  if (!folder) return folder.failure();
+  if (!isValidStoreKey(key)) return fail(kInvalidKey);
+  return readIn(folder.value(), key);
+}
+
 Result<Done> Store::write(std::string_view key, std::string_view contents) {
   auto guard = lock_.lock();
   if (!guard) return guard.failure();
   auto folder = folder_();
   if (!folder) return folder.failure();
   if (!isValidStoreKey(key)) return fail(kInvalidKey);
-  std::error_code ec;
-  fs::create_directories(folder.value(), ec);
-  if (ec) return fail(ec.message());
-  auto tmp = writeTemporary(folder.value(), key, contents);
-  if (!tmp) return tmp.failure();
-  const fs::path target = folder.value() / (std::string(key) + ".json");
-  if (::rename(tmp.value().c_str(), target.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(tmp.value().c_str());
-    return systemFailure(err);
-  }
-  syncFolder(folder.value());
-  return Done{};
+  return replace(folder.value(), key, contents);
+}
+
+Result<Done> Store::update(std::string_view key, const Change& change) {
+  auto guard = lock_.lock();
+  if (!guard) return guard.failure();
+  auto folder = folder_();
+  if (!folder) return folder.failure();
+  if (!isValidStoreKey(key)) return fail(kInvalidKey);
+  auto current = readIn(folder.value(), key);
+  if (!current) return current.failure();
+  auto next = change(current.value());
+  if (!next) return next.failure();
+  return replace(folder.value(), key, next.value());
 }
 
 }  // namespace pawnforge

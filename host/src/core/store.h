@@ -32,7 +32,19 @@ class Store {
   // whole new one, whoever else writes the same key. A failed write removes its temporary file.
   Result<Done> write(std::string_view key, std::string_view contents);
 
+  // Replaces "{key}.json" with what `change` makes of its current text (nothing when there is
+  // no such document), read and written under the same lock and in the same way as `write`:
+  // no other write of this process comes in between. A document that cannot be read, or a
+  // failed change, leaves the file as it was.
+  using Change = std::function<Result<std::string>(const std::optional<std::string>& current)>;
+  Result<Done> update(std::string_view key, const Change& change);
+
  private:
+  Result<std::optional<std::string>> readIn(const std::filesystem::path& folder,
+                                            std::string_view key) const;
+  Result<Done> replace(const std::filesystem::path& folder, std::string_view key,
+                       std::string_view contents);
+
   FolderResolver folder_;
   PoisonableMutex lock_;  // StoreLock: serialises this process's writes
 };

@@ -85,8 +85,8 @@ void handleOnWorker(HostContext& host, const std::string& text, WindowTask* task
         return;
       }
       // Engine commands answer later from the engine's thread; this worker is free at once.
-      host.commands->dispatch(call->name, call->args, [task](Result<nlohmann::json> result) {
-        task->replyText = replyText(result);
+      host.commands->dispatchText(call->name, call->args, [task](Result<JsonText> result) {
+        task->replyText = result ? replyText(result.value().text) : replyText(result.failure());
         g_main_context_invoke(nullptr, runOnWindowThread, task);
       });
       return;

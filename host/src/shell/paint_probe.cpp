@@ -11,11 +11,12 @@ constexpr const char* kProbe = R"JS((() => {
   const report = () =>
     requestAnimationFrame(() =>
       requestAnimationFrame(() => window.webkit.messageHandlers.pawnforgePaint.postMessage('')));
+  // The first screen itself, not a frame or a placeholder around it.
+  const shown = () => document.querySelector('#root [data-testid*="screen"]');
   const watch = () => {
-    const root = document.getElementById('root');
-    if (root && root.firstChild) return report();
+    if (shown()) return report();
     new MutationObserver((_, observer) => {
-      if (document.getElementById('root')?.firstChild) {
+      if (shown()) {
         observer.disconnect();
         report();
       }

@@ -11,7 +11,7 @@ let checked: string[];
 let sound: [boolean, number][];
 let app: AppController;
 
-beforeEach(() => {
+beforeEach(async () => {
   localStorage.clear();
   resetStoreForTests();
   checked = [];
@@ -31,6 +31,8 @@ beforeEach(() => {
   });
   render(<MainView app={app} />);
   app.navigateTo('settings');
+  // The settings screen's code arrives on demand; the first test waits for its module.
+  await screen.findByText('Paramètres', undefined, { timeout: 30_000 });
 });
 afterEach(() => cleanup());
 

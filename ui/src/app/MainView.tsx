@@ -1,26 +1,41 @@
 import { useEffect, useMemo } from 'preact/hooks';
 import { AppController } from './appController';
-import { ModeBoardScreen } from './ModeBoardScreen';
+import { lazyView } from './lazyView';
 import { isBoardMode } from './navigation';
-import { GameLibraryScreen } from '../library/GameLibraryScreen';
 import { Header } from './Header';
 import { HomeScreen } from '../home/HomeScreen';
 import { UpdateBanner } from '../home/UpdateBanner';
 import type { SavedGame } from '../library/library';
-import { ProfileDialog } from '../profile/ProfileDialog';
 import { ScreenBoundary } from './ScreenBoundary';
-import { ProfileScreen } from '../profile/ProfileScreen';
-import { DiagnosisScreen } from '../diagnosis/DiagnosisScreen';
-import { SettingsScreen } from '../settings/SettingsScreen';
 import { TIME_CONTROLS } from '../play/timeControls';
 
 const TIME_LABELS = TIME_CONTROLS.map((t) => t.label);
+
+// Everything but the home screen arrives on demand: the board screens bring the board, the
+// analysis, bot and room panels with them; the settings bring the backups.
+const ModeBoardScreen = lazyView(() => import('./ModeBoardScreen').then((m) => m.ModeBoardScreen));
+const GameLibraryScreen = lazyView(() =>
+  import('../library/GameLibraryScreen').then((m) => m.GameLibraryScreen),
+);
+const SettingsScreen = lazyView(() =>
+  import('../settings/SettingsScreen').then((m) => m.SettingsScreen),
+);
+const ProfileScreen = lazyView(() =>
+  import('../profile/ProfileScreen').then((m) => m.ProfileScreen),
+);
+const DiagnosisScreen = lazyView(() =>
+  import('../diagnosis/DiagnosisScreen').then((m) => m.DiagnosisScreen),
+);
+const ProfileDialog = lazyView(() =>
+  import('../profile/ProfileDialog').then((m) => m.ProfileDialog),
+);
 
 function Screen({ app }: { app: AppController }) {
   const mode = app.mode.value;
   if (isBoardMode(mode)) return <ModeBoardScreen app={app} mode={mode} />;
   const lib = app.library;
   const analyze = (game: SavedGame) => app.openAnalysis(game.pgn, game);
+  const roomCode = app.room.state.value?.roomCode;
   switch (mode) {
     case 'home':
       return (
@@ -35,6 +50,7 @@ function Screen({ app }: { app: AppController }) {
           onStartBot={app.startBotGame}
           onCreateRoom={app.createRoom}
           onJoinRoom={app.joinRoom}
+          liveRoom={roomCode ? { code: roomCode, onReturn: app.returnToRoom } : null}
           onImportPgn={(file) => void app.importPgnFile(file)}
           onAnalyze={analyze}
           onResume={app.resumeBotGame}

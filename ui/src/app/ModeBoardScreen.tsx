@@ -3,7 +3,8 @@ import { BoardScreen } from '../board/BoardScreen';
 import type { BoardMode } from '../board/boardInputs';
 import type { Side } from '../chess/side';
 import { BotPanelSlot } from '../play/BotPanelSlot';
-import { RoomPanelSlot } from '../rooms/RoomPanelSlot';
+import { roomClocks } from '../rooms/RoomClocks';
+import { RoomPanel } from '../rooms/RoomPanel';
 import type { AppController } from './appController';
 
 /** The board screen of the current mode, fed from the app's controllers. */
@@ -34,7 +35,7 @@ export function ModeBoardScreen({ app, mode }: { app: AppController; mode: Board
     ) : mode === 'bot_match' ? (
       <BotPanelSlot controller={app.bot} {...slot} />
     ) : (
-      <RoomPanelSlot controller={app.room} {...slot} />
+      <RoomPanel room={app.room} {...slot} onReview={app.reviewRoomGame} />
     );
   return (
     <BoardScreen
@@ -44,6 +45,8 @@ export function ModeBoardScreen({ app, mode }: { app: AppController; mode: Board
       board={app.board}
       botSide={botSide}
       bubble={bubble}
+      clocks={mode === 'multiplayer_match' ? roomClocks(app.room) : undefined}
+      syncKey={mode === 'multiplayer_match' ? app.room.boardSync.value : undefined}
       panel={panel}
       onMove={app.boardMove}
       onFlip={app.flip}

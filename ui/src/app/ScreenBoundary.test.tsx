@@ -25,12 +25,14 @@ afterEach(() => {
 });
 
 describe('a screen that fails to draw', () => {
-  it('shows a French message in its place while the header keeps working', () => {
+  it('shows a French message in its place while the header keeps working', async () => {
     const app = quietApp();
     render(<MainView app={app} />);
     fireEvent.click(screen.getByTitle('Mes parties'));
 
-    expect(screen.getByRole('alert').textContent).toContain("Cet écran n'a pas pu s'afficher.");
+    expect((await screen.findByRole('alert')).textContent).toContain(
+      "Cet écran n'a pas pu s'afficher.",
+    );
     expect(screen.getByTitle('Paramètres')).toBeTruthy();
     expect(console.error).toHaveBeenCalled();
 
@@ -40,24 +42,24 @@ describe('a screen that fails to draw', () => {
     expect(screen.queryByRole('alert')).toBeNull();
     failing.on = false;
     fireEvent.click(screen.getByTitle('Mes parties'));
-    expect(screen.getByText('Liste des parties')).toBeTruthy();
+    expect(await screen.findByText('Liste des parties')).toBeTruthy();
   });
 
-  it('offers a way back home and a retry', () => {
+  it('offers a way back home and a retry', async () => {
     const app = quietApp();
     render(<MainView app={app} />);
     fireEvent.click(screen.getByTitle('Mes parties'));
 
-    fireEvent.click(screen.getByText('Réessayer'));
+    fireEvent.click(await screen.findByText('Réessayer'));
     expect(screen.getByRole('alert')).toBeTruthy();
     failing.on = false;
-    fireEvent.click(screen.getByText('Réessayer'));
-    expect(screen.getByText('Liste des parties')).toBeTruthy();
+    fireEvent.click(await screen.findByText('Réessayer'));
+    expect(await screen.findByText('Liste des parties')).toBeTruthy();
 
     failing.on = true;
     fireEvent.click(screen.getByTitle('Analyser'));
     fireEvent.click(screen.getByTitle('Mes parties'));
-    fireEvent.click(screen.getByText("Retour à l'accueil"));
+    fireEvent.click(await screen.findByText("Retour à l'accueil"));
     expect(app.mode.value).toBe('home');
     expect(screen.getByText('Bonjour Joueur, on joue ?')).toBeTruthy();
   });

@@ -7,6 +7,7 @@ import { resetStoreForTests } from '../platform/store';
 import { AppController, type AppOptions } from './appController';
 import type { AnalysisRequest } from './liveAnalysis';
 import type { PageAddress } from './navigation';
+import { fakeSocketFactory } from '../rooms/testing/fakeRoomSocket';
 
 interface Asked {
   fen: string;
@@ -163,10 +164,16 @@ describe('board moves', () => {
 });
 
 describe('navigation and start-up', () => {
-  it('joins the room of a shared link at start and drops the query at the first navigation', () => {
-    const { app, address } = setup({ search: '?room=pf-1234' });
+  it('joins the room of a shared link at start and drops the query at the first navigation', async () => {
+    const sockets = fakeSocketFactory();
+    const { app, address } = setup({ search: '?room=pf-1234', openRoomSocket: sockets.open });
     current = app;
-    expect(app.room.rejoinCode.value).toBe('PF-1234');
+    expect(app.mode.value).toBe('multiplayer_match');
+    sockets.last.open();
+    await settle();
+    expect(sockets.last.sent).toMatchObject([{ type: 'join_room', roomCode: 'PF-1234' }]);
+    // Until the player moves on, a reload joins again.
+    expect(address.search).toBe('?room=pf-1234');
     app.navigateTo('games');
     expect(address.search).toBe('');
   });

@@ -36,7 +36,10 @@ import {
   type Mode,
   type PageAddress,
 } from './navigation';
-import { RoomController } from '../rooms/roomController';
+import { RoomController, type RoomSocket } from '../rooms/roomController';
+import { reviewSource } from '../rooms/roomRecord';
+import { APP_VERSION, getClientId } from '../server/client';
+import { getSessionId } from '../platform/store';
 import { fetchChessComProfile } from '../server/endpoints';
 import { autoSyncDue, syncChessCom } from '../profile/chessComSync';
 
@@ -56,9 +59,17 @@ export interface AppOptions {
   applySoundSettings?: (muted: boolean, volume: number) => void;
   now?: () => number;
   random?: () => number;
+  /** The room's WebSocket, its copy to the clipboard and this page's address for links. */
+  openRoomSocket?: (url: string) => RoomSocket;
+  copy?: (text: string) => Promise<boolean>;
+  page?: () => { origin: string; pathname: string };
+  confirm?: (message: string) => boolean;
   /** The Chess.com profile call of the account sync (tests script it). */
   fetchChessComProfile?: typeof fetchChessComProfile;
 }
+
+/** Room messages carry a name of 32 characters at most. */
+const ROOM_NAME_MAX = 32;
 
 /** A profile opened from a player bar. */
 export interface ShownProfile {
@@ -77,7 +88,7 @@ export class AppController {
   readonly coachKey = new CoachApiKey();
   readonly analysis: AnalysisController;
   readonly bot: BotGameController;
-  readonly room = new RoomController();
+  readonly room: RoomController;
   readonly nav: NavigationController;
   readonly online = signal(false);
   readonly shownProfile = signal<ShownProfile | null>(null);
@@ -129,6 +140,32 @@ export class AppController {
     );
 
     this.displayName = computed(() => displayName(this.settings.value));
+
+    this.room = new RoomController({
+      serverBase: () => lib.serverBase.peek(),
+      identity: () => ({
+        sessionId: getSessionId(),
+        clientId: getClientId(),
+        appVersion: APP_VERSION,
+        playerName: this.displayName.peek().slice(0, ROOM_NAME_MAX),
+        profile: buildPublicProfile(this.settings.peek(), lib.games.peek()),
+      }),
+      findGame: (id) => lib.games.peek().find((g) => g.id === id),
+      saveGames: (records) => lib.upsertGames(records),
+      playSound: (flags) => this.playSound(flags),
+      showRoom: () => this.nav.navigateTo('multiplayer_match', true),
+      // Only on the room's screen: a game going on in the background leaves other boards alone.
+      onSeat: (side) => {
+        if (this.mode.peek() === 'multiplayer_match') this.nav.orientation.value = side;
+      },
+      confirmResign: () => this.settings.peek().confirmResign,
+      openSocket: opts.openRoomSocket,
+      copy: opts.copy,
+      page: opts.page,
+      confirm: opts.confirm,
+      now,
+    });
+    this.stops.push(() => this.room.dispose());
 
     this.board = new BoardState({
       mode: this.mode,
@@ -184,7 +221,7 @@ export class AppController {
     );
 
     const code = roomCodeFromQuery((this.opts.address ?? browserAddress()).search);
-    if (code) this.room.joinRoom(code);
+    if (code) void this.room.joinRoom(code);
 
     // A linked account not synchronised for 10 minutes; a failure waits for the next start.
     const link = this.settings.peek().chesscom;
@@ -358,8 +395,23 @@ export class AppController {
 
   deleteSavedGame = (id: string): void => this.library.deleteGame(id);
 
-  createRoom = (): void => this.room.createRoom();
-  joinRoom = (code: string): void => this.room.joinRoom(code);
+  createRoom = (): void => void this.room.createRoom(this.settings.peek().mpTimeIdx);
+  joinRoom = (code: string): void => void this.room.joinRoom(code);
+
+  /** Back to the room screen from elsewhere, the board turned to the player's seat. */
+  returnToRoom = (): void => {
+    const seat = this.room.state.peek()?.yourColor;
+    if (seat === 'white' || seat === 'black') this.nav.orientation.value = seat;
+    this.nav.navigateTo('multiplayer_match');
+  };
+
+  /** "Voir le bilan" of an online game: its library record, else its bare moves. */
+  reviewRoomGame = (): void => {
+    const state = this.room.state.peek();
+    if (!state) return;
+    const { pgn, saved } = reviewSource(state, this.library.games.peek());
+    this.openAnalysis(pgn, saved);
+  };
 
   /** Opens the profile behind a player bar. */
   showProfile = (side: Side): void => {

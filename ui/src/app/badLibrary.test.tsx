@@ -13,7 +13,7 @@ beforeEach(() => {
 afterEach(cleanup);
 
 describe('MainView with a library holding bad records', () => {
-  it('shows the sound games on the home screen and in "Mes parties"', () => {
+  it('shows the sound games on the home screen and in "Mes parties"', async () => {
     const stored = [
       null,
       { ...savedGame('bot_1', { whiteName: 'Léa' }), accuracy: { white: null, black: 88 } },
@@ -31,7 +31,7 @@ describe('MainView with a library holding bad records', () => {
     expect(screen.getByText('Bonjour Joueur, on joue ?')).toBeTruthy();
     expect(screen.getByText('Léa')).toBeTruthy();
     fireEvent.click(screen.getByTitle('Mes parties'));
-    expect(screen.getByText('Mes parties (2)')).toBeTruthy();
+    expect(await screen.findByText('Mes parties (2)')).toBeTruthy();
     expect(screen.getByText('Zoé')).toBeTruthy();
     expect(screen.queryByRole('alert')).toBeNull();
     // Reading changed nothing on disk.

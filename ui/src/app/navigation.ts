@@ -70,9 +70,10 @@ export class NavigationController {
     private readonly beforeEnter: (mode: Mode) => void = () => {},
   ) {}
 
-  navigateTo(mode: Mode): void {
+  /** `keepQuery`: the room a link opened keeps its address (a reload rejoins) until the user moves on. */
+  navigateTo(mode: Mode, keepQuery = false): void {
     // A room link has done its job once the user moves on; reloading must not rejoin.
-    if (this.address.search) this.address.dropQuery();
+    if (this.address.search && !keepQuery) this.address.dropQuery();
     this.beforeEnter(mode);
     this.mode.value = mode;
   }

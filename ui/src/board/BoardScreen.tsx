@@ -38,6 +38,10 @@ export interface BoardScreenProps {
   /** The bot's side and what its bubble says, in a bot game. */
   botSide: Side | null;
   bubble: string | null;
+  /** Each side's clock display, when the game has clocks. */
+  clocks?: Partial<Record<Side, ComponentChildren>>;
+  /** Changes when the board must drop a move it drew that the game did not take. */
+  syncKey?: number;
   /** The mode's side panel. */
   panel: ComponentChildren;
   onMove: (uci: string) => void;
@@ -81,6 +85,7 @@ export function BoardScreen(props: BoardScreenProps) {
       captured={material[side]}
       lead={materialLead(material.balance, side)}
       bubble={side === botSide ? bubble : null}
+      clock={props.clocks?.[side]}
       onShowProfile={bars[side].profile ? () => props.onShowProfile(side) : undefined}
     />
   );
@@ -113,6 +118,7 @@ export function BoardScreen(props: BoardScreenProps) {
             autoQueen={settings.autoQueen}
             autoShapes={board.shapes.value}
             onMove={props.onMove}
+            syncKey={props.syncKey}
           />
         </div>
         <div style={BAR_WIDTH}>{bar(orientation)}</div>

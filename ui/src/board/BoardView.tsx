@@ -44,6 +44,8 @@ export interface BoardViewProps {
   autoQueen: boolean;
   autoShapes?: readonly BoardShape[];
   onMove: (uci: string) => void;
+  /** A new value redraws the given position, dropping a move drawn but not taken. */
+  syncKey?: number;
 }
 
 interface Pending {
@@ -151,6 +153,7 @@ function BoardViewImpl(props: BoardViewProps) {
     props.showDests,
     props.highlightLastMove,
     props.animationMs,
+    props.syncKey,
   ]);
 
   const shapesKey = shapesSignature(autoShapes);

@@ -1,4 +1,4 @@
-import { Bot, FolderOpen, LogIn, Play, Plus, Users } from 'lucide-preact';
+import { Bot, DoorOpen, FolderOpen, LogIn, Play, Plus, Users } from 'lucide-preact';
 import type { ComponentChildren } from 'preact';
 import { useMemo, useRef } from 'preact/hooks';
 import { PLAYSTYLES, playstyleById } from '../bot/playstyles';
@@ -27,6 +27,8 @@ export interface HomeScreenProps {
   onStartBot: (color: Side | 'random') => void;
   onCreateRoom: () => void;
   onJoinRoom: (code: string) => void;
+  /** The room this window is in, with a way back to it. */
+  liveRoom?: { code: string; onReturn: () => void } | null;
   onImportPgn: (file: File) => void;
   onAnalyze: (game: SavedGame) => void;
   onResume: (game: SavedGame) => void;
@@ -120,6 +122,7 @@ function FriendCard({
   onRoomCode,
   onCreateRoom,
   onJoinRoom,
+  liveRoom,
 }: HomeScreenProps) {
   return (
     <Card class="flex flex-col" data-testid="friend-card">
@@ -170,6 +173,15 @@ function FriendCard({
           Rejoindre
         </Button>
       </div>
+      {liveRoom && (
+        <Button
+          class="mt-3 w-full"
+          icon={<DoorOpen size={16} aria-hidden />}
+          onClick={liveRoom.onReturn}
+        >
+          Revenir à la salle {liveRoom.code}
+        </Button>
+      )}
     </Card>
   );
 }

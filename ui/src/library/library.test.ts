@@ -128,22 +128,48 @@ describe('desktop mode', () => {
     delete window.__PAWNFORGE_HOST__;
   });
 
-  it('keeps 20000 records and hands the whole list to the host', async () => {
-    const writes: string[] = [];
+  it('keeps 20000 records and sends the host only the changed records, with the cap', async () => {
+    const calls: [string, Record<string, unknown> | undefined][] = [];
     window.__PAWNFORGE_HOST__ = {
       invoke: async (name, args) => {
-        if (name === 'store_write') writes.push(args?.contents as string);
+        calls.push([name, args]);
         return null;
       },
     };
     vi.resetModules();
     const lib = await import('./library');
     const store = await import('../platform/store');
-    const list = lib.upsertSavedGames(Array.from({ length: 20005 }, (_, i) => game(`g${i}`, i)));
+    const many = Array.from({ length: 20005 }, (_, i) => game(`g${i}`, i));
+    const list = lib.upsertSavedGames(many);
     expect(list).toHaveLength(20000);
     expect(list[0].id).toBe('g20004');
+    const named = game('n', 30000, { openingName: 'Défense d’Alekhine' });
+    const next = lib.upsertSavedGames([named]);
+    expect(next[0]).toBe(named);
+    expect(next).toHaveLength(20000);
+    expect(
+      lib
+        .deleteSavedGame('g20004')
+        .map((g) => g.id)
+        .slice(0, 2),
+    ).toEqual(['n', 'g20003']);
     await store.whenWritesSettled();
-    expect(writes).toHaveLength(1);
-    expect(JSON.parse(writes[0])).toHaveLength(20000);
+
+    const key = SAVED_GAMES_KEY;
+    expect(calls.map(([name]) => name)).toEqual([
+      'store_upsert_records',
+      'store_upsert_records',
+      'store_delete_records',
+    ]);
+    expect(JSON.parse(calls[0][1]?.records as string)).toEqual(many);
+    expect(calls[1][1]).toEqual({
+      key,
+      records: '[' + serializeSavedGames([named]).slice(1, -1) + ']',
+      cap: 20000,
+    });
+    expect(JSON.parse(calls[1][1]?.records as string)).toEqual([named]);
+    expect(calls[2][1]).toEqual({ key, id: 'g20004' });
+    // The page's list is the stored value; a backup reads it as text.
+    expect(JSON.parse(store.readText(key) ?? '')).toHaveLength(19999);
   });
 });

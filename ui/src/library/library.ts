@@ -1,11 +1,20 @@
 // The saved-games library: records, the capped and sorted list, and its storage.
 //
-// The list can hold 20,000 games (about 16 MB of JSON). Records are never changed in place, so
-// a new list's text is made from the previous one, serialising only the records it adds.
+// The list can hold 20,000 games (about 16 MB of JSON). In desktop mode only the changed
+// records go to the host, which applies the same rules to its file. In web mode records are
+// never changed in place, so a new list's text is made from the previous one, serialising only
+// the records it adds.
 import { isDesktop } from '../platform/bridge';
 import { ListText } from './listText';
 import { recordText } from './recordText';
-import { readText, readValue, writeValueText } from '../platform/store';
+import {
+  deleteRecords,
+  readText,
+  readValue,
+  recordWrites,
+  upsertRecords,
+  writeValueText,
+} from '../platform/store';
 
 export const SAVED_GAMES_KEY = 'pawnforge_saved_games_v1';
 export const SAVED_GAMES_CAP_DESKTOP = 20000;
@@ -82,6 +91,7 @@ const libraryText = new ListText(textOf);
  * done. Meant for idle moments after start-up.
  */
 export function prepareSavedGamesText(count: number): boolean {
+  if (recordWrites) return true;
   const list = loadSavedGames();
   if (!libraryText.knows(list)) {
     const text = readText(SAVED_GAMES_KEY);
@@ -116,7 +126,10 @@ export function upsertSavedGames(records: readonly SavedGame[]): readonly SavedG
   const merged = records.concat(loadSavedGames().filter((r) => !ids.has(r?.id)));
   // Array.prototype.sort is stable: a new record stays ahead of an older one of equal time.
   merged.sort((a, b) => timestampOf(b) - timestampOf(a));
-  return writeShrinking(merged.slice(0, savedGamesCap()));
+  const list = merged.slice(0, savedGamesCap());
+  if (!recordWrites) return writeShrinking(list);
+  upsertRecords(SAVED_GAMES_KEY, list, `[${records.map(textOf).join(',')}]`, savedGamesCap());
+  return list;
 }
 
 /**
@@ -133,6 +146,13 @@ export async function upsertManySavedGames(
   merged.sort((a, b) => timestampOf(b) - timestampOf(a));
   await pause();
   const list = merged.slice(0, savedGamesCap());
+  if (recordWrites) {
+    // Only the restored records cross to the host, which merges them into its file.
+    const text = `[${records.map(textOf).join(',')}]`;
+    await pause();
+    upsertRecords(SAVED_GAMES_KEY, list, text, savedGamesCap());
+    return list;
+  }
   // The text is made here; the write after the pause finds it ready.
   serializeSavedGames(list);
   await pause();
@@ -141,7 +161,8 @@ export async function upsertManySavedGames(
 
 export function deleteSavedGame(id: string): readonly SavedGame[] {
   const list = loadSavedGames().filter((r) => r?.id !== id);
-  writeValueText(SAVED_GAMES_KEY, list, serializeSavedGames(list));
+  if (recordWrites) deleteRecords(SAVED_GAMES_KEY, list, id);
+  else writeValueText(SAVED_GAMES_KEY, list, serializeSavedGames(list));
   return list;
 }
 

@@ -4,8 +4,8 @@ type Store = typeof import('./store');
 
 interface FakeHost {
   disk: Map<string, string>;
-  /** Every command in the order it started, with the moment it ended. */
-  log: { name: string; key: string; contents?: string }[];
+  /** Every command in the order it started. */
+  log: { name: string; key: string; contents?: string; args: Record<string, unknown> }[];
   maxInFlight: number;
   invoke(name: string, args?: Record<string, unknown>): Promise<unknown>;
 }
@@ -13,7 +13,7 @@ interface FakeHost {
 /** A host whose commands finish on a later tick, so overlapping calls would show up. */
 function fakeHost(
   files: Record<string, string> = {},
-  failing: { read?: string[]; write?: string[] } = {},
+  failing: { read?: string[]; write?: string[]; grouped?: boolean } = {},
 ): FakeHost {
   let inFlight = 0;
   const host: FakeHost = {
@@ -22,7 +22,7 @@ function fakeHost(
     maxInFlight: 0,
     async invoke(name, args = {}) {
       const key = String(args.key);
-      host.log.push({ name, key, contents: args.contents as string | undefined });
+      host.log.push({ name, key, contents: args.contents as string | undefined, args });
       inFlight += 1;
       host.maxInFlight = Math.max(host.maxInFlight, inFlight);
       await new Promise((r) => setTimeout(r, 1));
@@ -31,6 +31,21 @@ function fakeHost(
         if (failing.read?.includes(key)) throw new Error('stream did not contain valid UTF-8');
         return host.disk.get(key) ?? null;
       }
+      // The host's answer: each document as its JSON value, or its text when it is not JSON.
+      if (name === 'store_read_many') {
+        if (failing.grouped) throw new Error('Commande inconnue : store_read_many');
+        return (args.keys as string[]).map((k) => {
+          if (failing.read?.includes(k)) return { error: 'stream did not contain valid UTF-8' };
+          const text = host.disk.get(k);
+          if (text === undefined) return null;
+          try {
+            return { value: JSON.parse(text) as unknown };
+          } catch {
+            return { text };
+          }
+        });
+      }
+      if (name === 'store_upsert_records' || name === 'store_delete_records') return null;
       if (name === 'store_write') {
         if (failing.write?.includes(key)) throw new Error('Permission denied (os error 13)');
         host.disk.set(key, args.contents as string);
@@ -57,30 +72,57 @@ afterEach(() => {
 });
 
 describe('desktop mode', () => {
-  it('preloads the four documents one at a time and reads them from memory', async () => {
+  it('preloads the four documents in one call and reads them from memory', async () => {
     const host = fakeHost({
       pawnforge_saved_games_v1: '[{"id":"bot_1"}]',
       pawnforge_settings_v1: '',
       pawnforge_last_scan_v1: '{not json',
     });
+    const parse = vi.spyOn(JSON, 'parse');
     const store = await loadStore(host);
     await store.preloadStore();
 
-    expect(host.log.map((c) => c.key)).toEqual([...store.PRELOAD_KEYS]);
-    expect(host.maxInFlight).toBe(1);
+    expect(host.log.map((c) => [c.name, c.args.keys])).toEqual([
+      ['store_read_many', [...store.PRELOAD_KEYS]],
+    ]);
+    const parsedByHost = parse.mock.calls.length;
     expect(store.readValue('pawnforge_saved_games_v1')).toEqual([{ id: 'bot_1' }]);
+    // A document that came parsed is not parsed again.
+    expect(parse.mock.calls.length).toBe(parsedByHost);
     // Empty text, text that is not JSON and an absent document all read as null.
     expect(store.readValue('pawnforge_settings_v1')).toBeNull();
     expect(store.readValue('pawnforge_last_scan_v1')).toBeNull();
     expect(store.readValue('pawnforge_client_v1')).toBeNull();
+    // Its text is still there for whoever needs it (a backup).
+    expect(store.readText('pawnforge_saved_games_v1')).toBe('[{"id":"bot_1"}]');
+    expect(store.readText('pawnforge_last_scan_v1')).toBe('{not json');
     // The host is never asked again after the preload.
     host.disk.set('pawnforge_client_v1', '"abc"');
     expect(store.readValue('pawnforge_client_v1')).toBeNull();
-    expect(host.log).toHaveLength(4);
+    expect(host.log).toHaveLength(1);
   });
 
-  it('hands back the same parsed value until the key changes', async () => {
-    const host = fakeHost({ pawnforge_saved_games_v1: '[{"id":"a"}]' });
+  it('falls back to one read per key, in order, when the grouped read fails', async () => {
+    const host = fakeHost(
+      { pawnforge_saved_games_v1: '[{"id":"bot_1"}]', pawnforge_client_v1: '"abc"' },
+      { grouped: true },
+    );
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const store = await loadStore(host);
+    await store.preloadStore();
+    expect(host.log.map((c) => `${c.name} ${c.key}`)).toEqual([
+      'store_read_many undefined',
+      ...store.PRELOAD_KEYS.map((key) => `store_read ${key}`),
+    ]);
+    expect(host.maxInFlight).toBe(1);
+    expect(store.readValue('pawnforge_saved_games_v1')).toEqual([{ id: 'bot_1' }]);
+    expect(store.readValue('pawnforge_client_v1')).toBe('abc');
+  });
+
+  it('parses a text once and hands back the same value until the key changes', async () => {
+    // Texts come one by one from the fallback reads, unparsed.
+    const host = fakeHost({ pawnforge_saved_games_v1: '[{"id":"a"}]' }, { grouped: true });
+    vi.spyOn(console, 'error').mockImplementation(() => {});
     const store = await loadStore(host);
     await store.preloadStore();
     const parse = vi.spyOn(JSON, 'parse');
@@ -158,6 +200,45 @@ describe('desktop mode', () => {
     expect(store.readValue('pawnforge_saved_games_v1')).toEqual([2]);
     expect(host.disk.get('pawnforge_saved_games_v1')).toBe('[1]');
     expect(host.disk.get('pawnforge_settings_v1')).toBe('{"name":"Bo"}');
+  });
+
+  it('sends record changes in call order with whole writes, never merging them', async () => {
+    const host = fakeHost({ pawnforge_saved_games_v1: '[]' });
+    const store = await loadStore(host);
+    await store.preloadStore();
+    host.log.length = 0;
+    const key = 'pawnforge_saved_games_v1';
+    const one = [{ id: 'a' }];
+    store.upsertRecords(key, one, '[{"id":"a"}]', 20000);
+    store.writeValue('pawnforge_settings_v1', { muted: true });
+    store.upsertRecords(key, one, '[{"id":"a"}]', 20000);
+    store.upsertRecords(key, one, '[{"id":"a"}]', 20000);
+    store.deleteRecords(key, [], 'a');
+    // The page's list is the new value at once; its text is made only when asked for.
+    expect(store.readValue(key)).toEqual([]);
+    await store.whenWritesSettled();
+    expect(host.maxInFlight).toBe(1);
+    expect(host.log.map((c) => [c.name, c.args])).toEqual([
+      ['store_upsert_records', { key, records: '[{"id":"a"}]', cap: 20000 }],
+      ['store_write', { key: 'pawnforge_settings_v1', contents: '{"muted":true}' }],
+      ['store_upsert_records', { key, records: '[{"id":"a"}]', cap: 20000 }],
+      ['store_upsert_records', { key, records: '[{"id":"a"}]', cap: 20000 }],
+      ['store_delete_records', { key, id: 'a' }],
+    ]);
+    expect(store.readText(key)).toBe('[]');
+  });
+
+  it('never sends record changes for a document whose read failed', async () => {
+    const host = fakeHost({}, { read: ['pawnforge_saved_games_v1'] });
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const store = await loadStore(host);
+    await store.preloadStore();
+    host.log.length = 0;
+    store.upsertRecords('pawnforge_saved_games_v1', [{ id: 'a' }], '[{"id":"a"}]', 20000);
+    store.deleteRecords('pawnforge_saved_games_v1', [], 'a');
+    await store.whenWritesSettled();
+    expect(host.log).toEqual([]);
+    expect(store.readValue('pawnforge_saved_games_v1')).toEqual([]);
   });
 
   it('logs a failed write and goes on with the next one', async () => {

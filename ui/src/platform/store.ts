@@ -16,7 +16,8 @@ export const PRELOAD_KEYS = [
 const SESSION_KEY = 'pawnforge_session_id';
 
 interface Entry {
-  text: string;
+  /** Null once the value is known but its text has not been needed yet. */
+  text: string | null;
   parsed: boolean;
   value: unknown;
 }
@@ -26,18 +27,44 @@ interface Entry {
 let cache = new Map<string, Entry>();
 let failedReads = new Set<string>();
 
-interface WriteStep {
-  key: string;
-  text: string;
-}
+/** A whole new text for a key, or a change the host makes to the list stored there. */
+type WriteStep =
+  | { key: string; text: string }
+  | { key: string; command: 'store_upsert_records' | 'store_delete_records'; args: object };
 // Steps not yet started; the one being written has already left the queue.
 let queue: WriteStep[] = [];
 let draining: Promise<void> | null = null;
 let generation = 0;
 let sessionFallback: string | null = null;
 
+/** What the host's `store_read_many` gives for one key. */
+type StoredDocument = null | { value: unknown } | { text: string } | { error: string };
+
+function readFailed(key: string, err: unknown): void {
+  failedReads.add(key);
+  console.error(`Lecture impossible : ${key}`, err);
+}
+
 export async function preloadStore(): Promise<void> {
   if (!isDesktop) return;
+  // One call for every key: documents that are JSON arrive parsed with the answer itself.
+  let documents: StoredDocument[] | null = null;
+  try {
+    documents = await invoke<StoredDocument[]>('store_read_many', { keys: [...PRELOAD_KEYS] });
+  } catch (err) {
+    console.error('Lecture groupée impossible, lecture clé par clé', err);
+  }
+  if (Array.isArray(documents) && documents.length === PRELOAD_KEYS.length) {
+    PRELOAD_KEYS.forEach((key, i) => {
+      const doc = documents[i];
+      if (doc === null || typeof doc !== 'object') return;
+      if ('value' in doc) cache.set(key, { text: null, parsed: true, value: doc.value });
+      else if ('text' in doc && typeof doc.text === 'string' && doc.text !== '')
+        cache.set(key, { text: doc.text, parsed: false, value: null });
+      else if ('error' in doc) readFailed(key, new Error(String(doc.error)));
+    });
+    return;
+  }
   for (const key of PRELOAD_KEYS) {
     try {
       const text = await invoke<string | null>('store_read', { key });
@@ -45,8 +72,7 @@ export async function preloadStore(): Promise<void> {
         cache.set(key, { text, parsed: false, value: null });
       }
     } catch (err) {
-      failedReads.add(key);
-      console.error(`Lecture impossible : ${key}`, err);
+      readFailed(key, err);
     }
   }
 }
@@ -54,7 +80,7 @@ export async function preloadStore(): Promise<void> {
 function parseEntry(entry: Entry): unknown {
   if (!entry.parsed) {
     try {
-      entry.value = JSON.parse(entry.text);
+      entry.value = JSON.parse(entry.text ?? 'null');
     } catch {
       entry.value = null;
     }
@@ -89,8 +115,44 @@ export function readValue<T = unknown>(key: string): T | null {
 
 /** The stored text behind `readValue(key)`, or null. */
 export function readText(key: string): string | null {
-  if (isDesktop) return cache.get(key)?.text ?? null;
-  return webText(key) || null;
+  if (!isDesktop) return webText(key) || null;
+  const entry = cache.get(key);
+  if (!entry) return null;
+  // A value handed over parsed, or changed record by record, gets its text when first asked.
+  entry.text ??= JSON.stringify(entry.value) ?? null;
+  return entry.text;
+}
+
+/** Whether lists are changed record by record in the store instead of being rewritten whole. */
+export const recordWrites: boolean = isDesktop;
+
+function recordStep(
+  key: string,
+  list: readonly unknown[],
+  command: 'store_upsert_records' | 'store_delete_records',
+  args: object,
+): void {
+  cache.set(key, { text: null, parsed: true, value: list });
+  if (!failedReads.has(key)) enqueue({ key, command, args: { key, ...args } });
+}
+
+/**
+ * Desktop: `list` is now the value under `key`, made by merging `records` (whose JSON array
+ * text is `recordsText`) into the stored list and keeping its first `cap` entries. The host
+ * does the same to its file, so only the changed records cross the bridge.
+ */
+export function upsertRecords(
+  key: string,
+  list: readonly unknown[],
+  recordsText: string,
+  cap: number,
+): void {
+  recordStep(key, list, 'store_upsert_records', { records: recordsText, cap });
+}
+
+/** Desktop: `list` is now the value under `key`, the stored list without the records of `id`. */
+export function deleteRecords(key: string, list: readonly unknown[], id: string): void {
+  recordStep(key, list, 'store_delete_records', { id });
 }
 
 /**
@@ -128,15 +190,20 @@ function enqueueWrite(key: string, text: string): void {
   // A newer text of the same key replaces a step that has not started yet; the order of the
   // remaining steps is unchanged, so the disk still ends as the calls left it.
   const last = queue[queue.length - 1];
-  if (last && last.key === key) last.text = text;
-  else queue.push({ key, text });
+  if (last && last.key === key && 'text' in last) last.text = text;
+  else enqueue({ key, text });
+}
+
+function enqueue(step: WriteStep): void {
+  queue.push(step);
   if (!draining) draining = drain(generation);
 }
 
 async function drain(gen: number): Promise<void> {
   for (let step = queue.shift(); step; step = gen === generation ? queue.shift() : undefined) {
     try {
-      await invoke('store_write', { key: step.key, contents: step.text });
+      if ('text' in step) await invoke('store_write', { key: step.key, contents: step.text });
+      else await invoke(step.command, step.args as Record<string, unknown>);
     } catch (err) {
       console.error(`Écriture impossible : ${step.key}`, err);
     }

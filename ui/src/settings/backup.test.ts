@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { SavedGame } from '../library/library';
 import { savedGame } from '../library/testing/libraryTestGames';
 import { DEFAULT_SETTINGS } from './settings';
+import { applyRecordCommand } from '../platform/testing/hostRecords';
 
 const GAMES_KEY = 'pawnforge_saved_games_v1';
 const SETTINGS_KEY = 'pawnforge_settings_v1';
@@ -20,6 +21,13 @@ function fakeHost(files: Record<string, string>) {
           return host.disk.get(String(args.key)) ?? null;
         case 'store_write':
           host.disk.set(String(args.key), String(args.contents));
+          return null;
+        case 'store_upsert_records':
+        case 'store_delete_records':
+          host.disk.set(
+            String(args.key),
+            applyRecordCommand(name, args, host.disk.get(String(args.key))) ?? '',
+          );
           return null;
         case 'export_backup':
         case 'export_auto_backup': {
