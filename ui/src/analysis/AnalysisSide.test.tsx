@@ -83,7 +83,7 @@ describe('the analysis panel through a review', () => {
       expect.objectContaining({ id: saved.id, accuracy: { white: 91.5, black: 88.2 } }),
     ]);
     // The summary cards carry the review's names and figures.
-    expect(screen.getByTestId('summary-white').textContent).toContain('Ana91.5%');
+    expect(screen.getByTestId('summary-white').textContent).toContain('Ana91,5\u00a0%');
   });
 
   it('never shows the review of a game replaced while it ran', async () => {

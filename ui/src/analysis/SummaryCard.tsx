@@ -2,6 +2,7 @@ import { CLASSIFICATION_STYLES } from '../chess/classify';
 import type { ReviewSummary } from '../chess/review';
 import type { Side } from '../chess/side';
 import { SideDot } from '../ui/SideDot';
+import { frenchNumber, PERCENT_SIGN } from '../ui/percentText';
 
 const ROWS = [
   ['Excellents', 'best'],
@@ -30,8 +31,8 @@ export function SummaryCard({
         <span class="truncate text-sm font-semibold text-zinc-200">{name}</span>
       </div>
       <div class="mt-2">
-        <span class="text-3xl font-black text-zinc-50">{summary.accuracy}</span>
-        <span class="text-xl font-bold text-zinc-300">%</span>{' '}
+        <span class="text-3xl font-black text-zinc-50">{frenchNumber(summary.accuracy)}</span>
+        <span class="text-xl font-bold text-zinc-300">{PERCENT_SIGN}</span>{' '}
         <span class="text-xs text-zinc-500">de précision</span>
       </div>
       <ul class="mt-2 space-y-1 text-xs text-zinc-400">

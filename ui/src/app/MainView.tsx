@@ -7,6 +7,7 @@ import { HomeScreen } from '../home/HomeScreen';
 import { UpdateBanner } from '../home/UpdateBanner';
 import type { SavedGame } from '../library/library';
 import { ResumeErrorNotice } from '../play/ResumeErrorNotice';
+import { ScreenBoundary } from './ScreenBoundary';
 import { TIME_CONTROLS } from '../play/timeControls';
 
 const TIME_LABELS = TIME_CONTROLS.map((t) => t.label);
@@ -122,10 +123,15 @@ export function MainView({ app: given }: { app?: AppController } = {}) {
       />
       <main>
         <ResumeErrorNotice bot={app.bot} />
-        <Screen app={app} />
+        {/* Keyed by mode: leaving a failed screen and coming back draws it afresh. */}
+        <ScreenBoundary key={app.mode.value} onLeave={() => app.navigateTo('home')}>
+          <Screen app={app} />
+        </ScreenBoundary>
       </main>
       {profile && (
-        <ProfileDialog name={profile.name} profile={profile.profile} onClose={app.closeProfile} />
+        <ScreenBoundary onLeave={app.closeProfile} leaveLabel="Fermer">
+          <ProfileDialog name={profile.name} profile={profile.profile} onClose={app.closeProfile} />
+        </ScreenBoundary>
       )}
     </div>
   );

@@ -14,7 +14,7 @@ export function EvalBar(props: EvalBarProps) {
   const topShare = whiteOnTop ? look.whiteShare : 100 - look.whiteShare;
   return (
     <div
-      class="relative flex w-7 shrink-0 flex-col self-stretch overflow-hidden rounded-md ring-1 ring-white/10 sm:w-8"
+      class="relative flex w-8 shrink-0 flex-col self-stretch overflow-hidden rounded-md ring-1 ring-white/10"
       title={look.title}
       data-testid="eval-bar"
       data-white-share={look.whiteShare}
@@ -24,8 +24,12 @@ export function EvalBar(props: EvalBarProps) {
         style={{ height: `${topShare}%` }}
       />
       <div class={`${whiteOnTop ? 'bg-zinc-800' : 'bg-zinc-100'} flex-1`} />
+      {/* Scores past ±99.9 ("+152.3") take a smaller type to stay inside the bar. */}
       <span
-        class={`absolute inset-x-0 text-center text-[10px] leading-none font-bold ${
+        data-testid="eval-label"
+        class={`absolute inset-x-0 text-center leading-none font-bold tracking-tighter whitespace-nowrap ${
+          look.label.length > 5 ? 'text-[8px]' : 'text-[10px]'
+        } ${
           look.labelAtBottom ? 'bottom-1' : 'top-1'
         } ${look.labelOnLight ? 'text-zinc-900' : 'text-zinc-100'}`}
       >

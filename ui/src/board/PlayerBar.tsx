@@ -75,14 +75,15 @@ export function PlayerBar({
               </span>
             )}
           </div>
-          <div
-            class="flex h-4 items-center gap-1 text-sm leading-none text-zinc-400"
-            data-testid="captured"
-          >
-            <span aria-label="Pièces prises">
+          <div class="mt-0.5 flex h-6 items-center gap-1 leading-none" data-testid="captured">
+            <span
+              class="text-xl tracking-tight text-zinc-200"
+              style={{ textShadow: '0 1px 1px rgb(0 0 0 / 0.6)' }}
+              aria-label="Pièces prises"
+            >
               {captured.map((r) => CAPTURED_SYMBOL[r]).join('')}
             </span>
-            {lead > 0 && <span class="ml-1 text-xs font-semibold text-emerald-400">+{lead}</span>}
+            {lead > 0 && <span class="ml-1 text-sm font-semibold text-emerald-400">+{lead}</span>}
           </div>
         </div>
         {clock}

@@ -124,7 +124,7 @@ describe('playerBarInfo', () => {
       'white',
       {
         name: 'Carlsen',
-        badge: '93.4%',
+        badge: '93,4\u00a0%',
         avatar: { kind: 'tile', avatar: 'knight', color: 'amber' },
         profile: null,
       },

@@ -4,6 +4,7 @@ import type { BoardMode } from './boardInputs';
 import type { Side } from '../chess/side';
 import type { RoomState } from '../server/roomState';
 import type { PublicProfile } from '../library/stats';
+import { percentText } from '../ui/percentText';
 
 export type BarAvatar = { kind: 'robot' } | { kind: 'tile'; avatar: string; color: string };
 
@@ -69,7 +70,7 @@ export function playerBarInfo(ctx: BarContext, side: Side): PlayerBarInfo {
       const summary = side === 'white' ? ctx.review?.whiteSummary : ctx.review?.blackSummary;
       return {
         name: headerName || SIDE_NAME[side],
-        badge: summary ? `${summary.accuracy}%` : null,
+        badge: summary ? percentText(summary.accuracy) : null,
         avatar: { kind: 'tile', avatar: 'knight', color: side === 'white' ? 'amber' : 'slate' },
         profile: null,
       };

@@ -3,7 +3,7 @@ import { describeMove, displaySan, type Notation } from '../chess/notation';
 import type { CriticalBlunder } from '../server/endpoints';
 import { Button } from '../ui/Button';
 import { Card } from '../ui/Card';
-import { percentText } from './diagnosisRules';
+import { frenchNumber } from '../ui/percentText';
 
 export interface CriticalBlundersProps {
   blunders: readonly CriticalBlunder[];
@@ -31,7 +31,7 @@ export function CriticalBlunders({ blunders, notation, onPractice }: CriticalBlu
             </div>
             <div class="text-sm font-bold text-red-400">
               Coup {b.moveNumber} : {displaySan(b.playedSan, notation)}?? (-
-              {percentText(b.evalDropPawns)} pions)
+              {frenchNumber(b.evalDropPawns)} pions)
             </div>
             <div class="text-xs text-zinc-300">
               Meilleur coup Stockfish : <strong>{describeMove(b.fenBefore, b.bestUci)}</strong>

@@ -109,7 +109,7 @@ describe('DiagnosisScreen', () => {
     answer(scanOf(20, { criticalBlunders: [BLUNDER] }));
     const summary = await screen.findByTestId('scan-summary');
     expect(summary.textContent).toContain(
-      "Bilan & Plan d'Entraînement (20 parties analysées • 55% de réussite • Précision moyenne 81,4%)",
+      "Bilan & Plan d'Entraînement (20 parties analysées • 55\u00a0% de réussite • Précision moyenne 81,4\u00a0%)",
     );
     expect(summary.textContent).toContain('Synthèse du Coach : Ta finale est solide.');
     expect(

@@ -1,6 +1,7 @@
 import { Award, Clock, TrendingDown, TrendingUp } from 'lucide-preact';
 import type { ComponentChildren } from 'preact';
-import { percentText, phaseBarTone, type BarTone } from './diagnosisRules';
+import { percentText } from '../ui/percentText';
+import { phaseBarTone, type BarTone } from './diagnosisRules';
 import type { ChessComScan, OpeningStat } from '../server/endpoints';
 import { Card } from '../ui/Card';
 
@@ -40,7 +41,7 @@ export function PhaseBar({
       <div class="flex items-baseline justify-between gap-2 text-xs">
         <span class="text-zinc-300">{label}</span>
         <span class="text-zinc-400">
-          {percentText(accuracy)}% ({blunders} gaffes)
+          {percentText(accuracy)} ({blunders} gaffes)
         </span>
       </div>
       <div class="mt-1.5 h-2 overflow-hidden rounded-full bg-zinc-800">
@@ -60,7 +61,7 @@ function OpeningRow({ stat, tone }: { stat: OpeningStat; tone: string }) {
       <span class="min-w-0 truncate text-zinc-300">
         {stat.eco} {stat.name} ({stat.games}p)
       </span>
-      <span class={`shrink-0 font-bold ${tone}`}>{percentText(stat.winRatePct)}%</span>
+      <span class={`shrink-0 font-bold ${tone}`}>{percentText(stat.winRatePct)}</span>
     </li>
   );
 }

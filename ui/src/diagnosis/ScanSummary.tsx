@@ -1,5 +1,5 @@
 import { Target } from 'lucide-preact';
-import { percentText } from './diagnosisRules';
+import { percentText } from '../ui/percentText';
 import type { ChessComScan } from '../server/endpoints';
 import { Card } from '../ui/Card';
 
@@ -11,8 +11,8 @@ export function ScanSummary({ scan }: { scan: ChessComScan }) {
         <Target size={20} class="mt-0.5 shrink-0" aria-hidden />
         <span>
           Bilan & Plan d'Entraînement ({scan.gamesAnalyzed} parties analysées •{' '}
-          {percentText(scan.overallWinRatePct)}% de réussite • Précision moyenne{' '}
-          {percentText(scan.overallAccuracy)}%)
+          {percentText(scan.overallWinRatePct)} de réussite • Précision moyenne{' '}
+          {percentText(scan.overallAccuracy)})
         </span>
       </h2>
       {scan.coachSynthesis && (

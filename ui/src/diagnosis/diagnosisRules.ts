@@ -34,11 +34,6 @@ export function phaseBarTone(accuracy: number): BarTone {
   return 'red';
 }
 
-/** Percentages as French readers write them: "71,4". */
-export function percentText(n: number): string {
-  return n.toLocaleString('fr-FR', { maximumFractionDigits: 1 });
-}
-
 export function diagnoseButtonText(count: number, diagnosing: boolean): string {
   return diagnosing
     ? `Analyse Stockfish de ${count} parties en cours...`

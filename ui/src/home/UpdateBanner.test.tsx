@@ -83,7 +83,10 @@ describe('UpdateBanner', () => {
 
   it('shows the percentage, never above 100, or "Téléchargement..." to the end without a size', async () => {
     const cases = [
-      [KNOWN_SIZE, ['Installer et redémarrer', 'Téléchargement...', '0 %', '50 %', '100 %']],
+      [
+        KNOWN_SIZE,
+        ['Installer et redémarrer', 'Téléchargement...', '0\u00a0%', '50\u00a0%', '100\u00a0%'],
+      ],
       [UNKNOWN_SIZE, ['Installer et redémarrer', 'Téléchargement...']],
     ] as const;
     for (const [progress, expected] of cases) {

@@ -2,11 +2,12 @@ import { Download } from 'lucide-preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { checkForUpdate, installUpdate, type UpdateOffer } from '../platform/updater';
 import { Button } from '../ui/Button';
+import { percentText } from '../ui/percentText';
 
 /** The button's text: the action, then the download's progress while working. */
 export function installLabel(working: boolean, percent: number | null): string {
   if (!working) return 'Installer et redémarrer';
-  return percent === null ? 'Téléchargement...' : `${percent} %`;
+  return percent === null ? 'Téléchargement...' : percentText(percent, 0);
 }
 
 /** "Mise à jour impossible : …" with an error's message or, for anything else, its text. */

@@ -27,7 +27,7 @@ describe('GameRow', () => {
       'Défaite',
       'Mat',
       'Partie Italienne',
-      'Précision 91,5% / 78%',
+      'Précision 91,5\u00a0% / 78\u00a0%',
       '12/03/2025 18:04:00',
     ]);
     expect(screen.queryByTitle('Supprimer cette partie')).toBeNull();

@@ -2,14 +2,13 @@ import { FlaskConical, Play, Trash2 } from 'lucide-preact';
 import { SOURCE_BADGES, type SavedGame } from './library';
 import { Button } from '../ui/Button';
 import { SideDot } from '../ui/SideDot';
+import { percentText } from '../ui/percentText';
 
 const RESULT_BADGES = {
   win: { text: 'Victoire', class: 'bg-emerald-500/15 text-emerald-300' },
   loss: { text: 'Défaite', class: 'bg-red-500/15 text-red-300' },
   draw: { text: 'Nulle', class: 'bg-zinc-500/20 text-zinc-300' },
 } as const;
-
-const percent = (n: number) => n.toLocaleString('fr-FR', { maximumFractionDigits: 1 });
 
 /** An unfinished bot game that knows its bot can be resumed. */
 export function isResumable(game: SavedGame): boolean {
@@ -49,7 +48,7 @@ export function GameRow({ game, onAnalyze, onResume, onDelete }: GameRowProps) {
           {game.openingName && <span class="truncate text-zinc-300">{game.openingName}</span>}
           {game.accuracy && (
             <span>
-              Précision {percent(game.accuracy.white)}% / {percent(game.accuracy.black)}%
+              Précision {percentText(game.accuracy.white)} / {percentText(game.accuracy.black)}
             </span>
           )}
           <span class="text-zinc-500">{game.playedAt}</span>

@@ -54,4 +54,24 @@ describe('libraryController', () => {
     expect(controller.games.value).toEqual([]);
     expect(localStorage.getItem(SAVED_GAMES_KEY)).toBe('[]');
   });
+
+  it('shows only sound records and keeps the others in the stored document through writes', () => {
+    controller.dispose();
+    const broken = { ...record('z', 5), accuracy: { white: null, black: 80 } };
+    localStorage.setItem(SAVED_GAMES_KEY, JSON.stringify([null, broken, record('a', 1), 'junk']));
+    resetStoreForTests();
+    controller = createLibraryController();
+    expect(controller.games.value.map((g) => g.id)).toEqual(['z', 'a']);
+    expect(controller.games.value[0].accuracy).toBeUndefined();
+
+    controller.upsertGames([record('b', 2)]);
+    expect(controller.games.value.map((g) => g.id)).toEqual(['z', 'b', 'a']);
+    controller.deleteGame('a');
+    expect(controller.games.value.map((g) => g.id)).toEqual(['z', 'b']);
+    // Nothing is lost by reading: the entries this version cannot show are written back as read.
+    const stored = JSON.parse(localStorage.getItem(SAVED_GAMES_KEY)!);
+    expect(stored).toContainEqual(null);
+    expect(stored).toContainEqual('junk');
+    expect(stored).toContainEqual(broken);
+  });
 });

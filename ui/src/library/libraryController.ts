@@ -10,6 +10,7 @@ import {
   prepareSavedGamesText,
   type SavedGame,
 } from './library';
+import { validSavedGames } from './savedGameRecord';
 import { loadSettings, resetToDefaults, saveSettings, type Settings } from '../settings/settings';
 
 export interface LibraryController {
@@ -35,7 +36,9 @@ const WARM_CHUNK = 500;
 
 export function createLibraryController(): LibraryController {
   const settings = signal<Settings>(loadSettings());
-  const games = signal<readonly SavedGame[]>(loadSavedGames());
+  // Screens get the sound records only; the store keeps every entry as it was read, so a record
+  // this version cannot show is still in the file after the next write.
+  const games = signal<readonly SavedGame[]>(validSavedGames(loadSavedGames()));
   const serverBase = computed(() => effectiveServerUrl(settings.value.serverUrl));
 
   // Check the loaded library's text in small slices after start-up, so that the first write of
@@ -62,17 +65,17 @@ export function createLibraryController(): LibraryController {
       setSettings(resetToDefaults(settings.value));
     },
     upsertGames(records) {
-      const list = upsertSavedGames(records);
+      const list = validSavedGames(upsertSavedGames(records));
       games.value = list;
       return list;
     },
     async upsertManyGames(records, pause) {
-      const list = await upsertManySavedGames(records, pause);
+      const list = validSavedGames(await upsertManySavedGames(records, pause));
       games.value = list;
       return list;
     },
     deleteGame(id) {
-      games.value = deleteSavedGame(id);
+      games.value = validSavedGames(deleteSavedGame(id));
     },
     clearGames() {
       games.value = clearSavedGames();

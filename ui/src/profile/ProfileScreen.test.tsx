@@ -72,7 +72,7 @@ describe('ProfileScreen', () => {
     ];
     renderProfile({ name: '  ' }, { games });
     expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('Joueur');
-    expect(screen.getByTestId('stats-card').textContent).toContain('Réussite : 50 %');
+    expect(screen.getByTestId('stats-card').textContent).toContain('Réussite : 50\u00a0%');
   });
 
   it('shows no success rate without games', () => {

@@ -1,4 +1,5 @@
 import { useEffect, useMemo } from 'preact/hooks';
+import { percentText } from '../ui/percentText';
 import { ChessComCard } from './ChessComCard';
 import { ProfileController } from './profileController';
 import type { SavedGame } from '../library/library';
@@ -119,7 +120,7 @@ function StatsCard({ games }: { games: readonly SavedGame[] }) {
           </div>
         ))}
       </div>
-      {rate !== null && <p class="mt-3 text-sm text-zinc-300">Réussite : {rate} %</p>}
+      {rate !== null && <p class="mt-3 text-sm text-zinc-300">Réussite : {percentText(rate, 0)}</p>}
     </Card>
   );
 }

@@ -104,6 +104,24 @@ describe('linking and synchronising', () => {
     expect(profile.busy.value).toBe(false);
   });
 
+  it('skips server games that cannot make a record and mends odd fields', async () => {
+    const good = chessComGame(1);
+    const odd = { ...chessComGame(2), endTime: 'hier' };
+    const games = [null, 'x', { ...chessComGame(3), pgn: null }, { ...chessComGame(4), id: null }];
+    const { app, profile } = setup({}, async () =>
+      chessComProfile(0, { recentGames: [good, odd, ...games] as ChessComProfile['recentGames'] }),
+    );
+    await profile.linkOrSync('Ana_FR');
+    expect(profile.message.value).toBe('2 nouvelle(s) partie(s) enregistrée(s).');
+    const stored = loadSavedGames();
+    expect(stored.map((g) => g.id).sort()).toEqual([`cc_${good.id}`, `cc_${odd.id}`].sort());
+    expect(stored.find((g) => g.id === `cc_${odd.id}`)).toMatchObject({
+      timestamp: 0,
+      playedAt: '',
+    });
+    expect(app.library.games.value).toHaveLength(2);
+  });
+
   it('never changes a game already stored: its review accuracy stays', async () => {
     const reviewed: SavedGame = {
       ...chessComRecord(chessComGame(2)),

@@ -1,6 +1,7 @@
 // A linked Chess.com account: its newest games copied into the library, its link refreshed.
 import type { ChessComGame, ChessComProfile } from '../server/endpoints';
 import { loadSavedGames, playedAtText, type SavedGame } from '../library/library';
+import { readSavedGame } from '../library/savedGameRecord';
 import type { ChessComLink, Settings } from '../settings/settings';
 
 /** Games asked for at each synchronisation. */
@@ -9,11 +10,12 @@ export const SYNC_LIMIT = 50;
 export const AUTO_SYNC_AFTER_MS = 10 * 60 * 1000;
 
 export function chessComRecord(game: ChessComGame): SavedGame {
-  const timestamp = game.endTime * 1000;
+  const known = typeof game.endTime === 'number' && Number.isFinite(game.endTime);
+  const timestamp = known ? game.endTime * 1000 : 0;
   return {
     id: `cc_${game.id}`,
     timestamp,
-    playedAt: playedAtText(timestamp),
+    playedAt: known ? playedAtText(timestamp) : '',
     mode: 'chesscom',
     whiteName: `${game.white} (${game.whiteRating})`,
     blackName: `${game.black} (${game.blackRating})`,
@@ -55,8 +57,11 @@ export async function syncChessCom(deps: SyncDeps, username: string): Promise<nu
   const games = Array.isArray(profile.recentGames) ? profile.recentGames : [];
   const fresh = new Map<string, SavedGame>();
   for (const game of games) {
-    const record = chessComRecord(game);
-    if (!held.has(record.id)) fresh.set(record.id, record);
+    // The server's games are outside input: one that cannot make a library record is skipped.
+    if (typeof game !== 'object' || game === null) continue;
+    if (typeof game.id !== 'string' && typeof game.id !== 'number') continue;
+    const record = readSavedGame(chessComRecord(game));
+    if (record && !held.has(record.id)) fresh.set(record.id, record);
   }
   if (fresh.size > 0) deps.upsertGames([...fresh.values()]);
   deps.updateSettings({ chesscom: chessComLink(profile, deps.now()) });

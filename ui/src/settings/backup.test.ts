@@ -207,6 +207,18 @@ describe('restoreBackup', () => {
     expect(page.library.games.value).toEqual([a, b]);
   });
 
+  it('stores the backup copies of odd records as they are and shows only what can be shown', async () => {
+    const page = await openPage('web', { [GAMES_KEY]: games(a) });
+    const odd = { ...b, accuracy: { white: null, black: 71.2 }, whiteName: null };
+    const future = { ...c, mode: 'tournament' };
+    await page.actions.restore(JSON.stringify({ app: 'pawnforge', games: [odd, future] }));
+    expect(page.library.games.value.map((g) => g.id)).toEqual(['bot_1', 'import_2']);
+    const shown = page.library.games.value[1];
+    expect(shown.accuracy).toBeUndefined();
+    expect(shown.whiteName).toBe('Blancs');
+    expect(JSON.parse(localStorage.getItem(GAMES_KEY)!)).toEqual([a, odd, future]);
+  });
+
   it('an empty backup library changes only the settings; missing and unfit fields keep theirs', async () => {
     const page = await openPage('web', {
       [SETTINGS_KEY]: JSON.stringify({ name: 'Ana', botElo: 1800, volume: 0.4 }),

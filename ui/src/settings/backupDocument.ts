@@ -1,6 +1,7 @@
 // The backup document: one JSON object holding the settings and the whole library, its file
 // names, and reading one back. Pure, so the backup worker can use it.
 import type { SavedGame } from '../library/library';
+import { isStorableGame } from '../library/savedGameRecord';
 
 export const BACKUP_APP = 'pawnforge';
 export const NOT_A_BACKUP = "Ce fichier n'est pas une sauvegarde PawnForge.";
@@ -64,7 +65,7 @@ export function readBackupText(text: string): BackupContents {
   const seen = new Set<string>();
   const games: SavedGame[] = [];
   for (const entry of Array.isArray(doc.games) ? doc.games : []) {
-    if (!isRecord(entry) || typeof entry.id !== 'string' || typeof entry.pgn !== 'string') continue;
+    if (!isStorableGame(entry)) continue;
     if (seen.has(entry.id)) continue;
     seen.add(entry.id);
     games.push(entry as unknown as SavedGame);

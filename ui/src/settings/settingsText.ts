@@ -1,5 +1,6 @@
 // The settings screen's tabs and the value texts its controls show.
 import type { AiMode, Settings } from './settings';
+import { percentText } from '../ui/percentText';
 
 export type SettingsTab = 'board' | 'game' | 'sound' | 'coach' | 'data';
 
@@ -13,7 +14,7 @@ export const SETTINGS_TABS: readonly { id: SettingsTab; label: string }[] = [
 
 export const animationText = (ms: number): string => (ms === 0 ? 'aucune' : `${ms} ms`);
 export const eloText = (elo: number): string => `${elo} Elo`;
-export const volumeText = (volume: number): string => `${Math.round(volume * 100)} %`;
+export const volumeText = (volume: number): string => percentText(Math.round(volume * 100), 0);
 
 export const NOTATION_OPTIONS: readonly { value: Settings['notation']; label: string }[] = [
   { value: 'fr', label: 'Française (Cf3, Fxc6)' },
