@@ -126,7 +126,7 @@ describe(
       await page.getByText(/Parties analysées : \d+ \/ 10/).waitFor(LONG);
       const summary = page.getByTestId('scan-summary');
       await summary.waitFor(LONG);
-      assert.match(await summary.textContent(), /\(10 parties analysées • [\d,]+% de réussite/);
+      assert.match(await summary.textContent(), /\(10 parties analysées • [\d,]+\s% de réussite/);
       assert.equal(await summary.getByText(/^Priorité #\d$/).count(), 3);
       assert.equal(await page.getByTestId('phase-bar').count(), 3);
       await page.screenshot({ path: join(state, 'diagnosis.png'), fullPage: true });

@@ -110,13 +110,13 @@ describe('update banner', () => {
     }
     const button = banner.getByRole('button');
     await button.click();
-    await banner.getByRole('button', { name: '50 %' }).waitFor(WAIT);
+    await banner.getByRole('button', { name: /^50\s%$/ }).waitFor(WAIT);
     assert.equal(await button.isDisabled(), true);
     if (process.env.PF_SCREENSHOTS) {
       await page.screenshot({ path: `${process.env.PF_SCREENSHOTS}/update-progress.png` });
     }
     await page.evaluate(() => (window.__goOn = true));
-    await banner.getByRole('button', { name: '100 %' }).waitFor(WAIT);
+    await banner.getByRole('button', { name: /^100\s%$/ }).waitFor(WAIT);
     await page.waitForFunction(() =>
       window.__hostCalls.some(([name]) => name === 'process_restart'),
     );
