@@ -196,6 +196,17 @@ describe('the rest of the look', () => {
       null,
       WAIT,
     );
+    // The ring fades in with the button's colour transition: read it once it has settled.
+    await tab.evaluate(
+      (el) =>
+        new Promise((done) => {
+          const settled = () =>
+            getComputedStyle(el).outlineColor === 'rgb(245, 158, 11)' ? done(true) : false;
+          if (settled()) return;
+          const timer = setInterval(() => settled() && clearInterval(timer), 20);
+          setTimeout(() => (clearInterval(timer), done(false)), 5000);
+        }),
+    );
     const ring = await outline();
     assert.equal(ring.style, 'solid');
     assert.equal(ring.color, 'rgb(245, 158, 11)');

@@ -139,7 +139,10 @@ export async function withSettings(context, settings) {
 
 /** Centre of a square of the board, in page pixels (orientation white unless told). */
 export async function squareCenter(page, square, orientation = 'white') {
-  const box = await page.locator('cg-board').boundingBox();
+  // Board screens load on demand: wait for the board before measuring it.
+  const board = page.locator('cg-board');
+  await board.waitFor({ timeout: 30_000 });
+  const box = await board.boundingBox();
   if (!box) throw new Error('no board on the page');
   const file = square.charCodeAt(0) - 97;
   const rank = Number(square[1]) - 1;
