@@ -273,7 +273,7 @@ try {
   await pressInstall();
   const working = await until('a percentage', async () => {
     const state = await banner();
-    return state && /^\d+ %$/.test(state.button) && state.button !== '0 %' ? state : null;
+    return state && /^\d+\s%$/.test(state.button) && !/^0\s%$/.test(state.button) ? state : null;
   });
   const percent = Number.parseInt(working.button, 10);
   assert.ok(percent > 0 && percent < 100, working.button);

@@ -481,7 +481,7 @@ try {
     );
     assert.equal(error, undefined);
     assert.match(value.card, /Le pion e2 avance en e4/);
-    assert.match(value.summaries[0], /^Paul Morphy[\d.]+% de précision/);
+    assert.match(value.summaries[0], /^Paul Morphy[\d,]+\s% de précision/);
     // The library record carries both accuracies once the write reaches the disk.
     const file = join(storeDir, 'pawnforge_saved_games_v1.json');
     let record = null;
@@ -512,6 +512,11 @@ try {
     await call('POST', `/session/${session}/refresh`, {});
     await waitFor(() => inPage(`return !!document.querySelector('button[title="Paramètres"]');`));
     await click(await find('//button[@title="Paramètres"]'));
+    // The settings screen loads on demand.
+    await waitFor(
+      () => inPage(`return !!document.querySelector('button[role="tab"]');`),
+      'the settings screen',
+    );
     await click(await find('//button[@role="tab" and normalize-space()="Données"]'));
     // Counts the page's workers: the documents must be read and written off its thread.
     await inPage(`const Base = window.Worker;
