@@ -192,6 +192,8 @@ try {
     },
     { pgn: PGN, variations },
   );
+  // The board screen loads on demand.
+  await tab.locator('[role="tab"]').first().waitFor({ timeout: 60_000 });
   // Clicked from the page itself: the pointer never rests over it, so no hover updates run
   // (the steps come from the keyboard).
   await tab.evaluate((name) => {
