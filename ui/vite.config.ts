@@ -28,6 +28,7 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}'],
+    setupFiles: ['src/testing/settleEffects.ts'],
     testTimeout: 60000,
   },
 });
