@@ -139,8 +139,8 @@ export async function withSettings(context, settings) {
 
 /** Centre of a square of the board, in page pixels (orientation white unless told). */
 export async function squareCenter(page, square, orientation = 'white') {
-  // Board screens load on demand: wait for the board before measuring it.
-  const board = page.locator('cg-board');
+  // Board screens load on demand and swap in: wait for a board that is shown before measuring.
+  const board = page.locator('cg-board:visible').first();
   await board.waitFor({ timeout: 30_000 });
   const box = await board.boundingBox();
   if (!box) throw new Error('no board on the page');
