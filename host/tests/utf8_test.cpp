@@ -22,6 +22,12 @@ TEST(Utf8Test, ValidityTable) {
       {"\xE0\x80\xAF", false},  // overlong "/"
       {"\xED\xA0\x80", false},  // surrogate
       {"ok\xE2\x99", false},
+      // Long ASCII runs are skipped a word at a time: a bad byte after, inside or at the end of
+      // such a run is still found.
+      {std::string(64, 'a') + "\xFF", false},
+      {std::string(13, 'a') + "\xC3" + std::string(13, 'b'), false},
+      {std::string(8, 'a') + "\xE2\x99\x9E" + std::string(8, 'b'), true},
+      {std::string(31, 'a') + "\xC3", false},
   };
   for (const auto& [text, valid] : cases) EXPECT_EQ(isValidUtf8(text), valid) << text;
 }

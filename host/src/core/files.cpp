@@ -1,6 +1,7 @@
 #include "files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,10 +13,17 @@ namespace fs = std::filesystem;
 Result<std::string> readWholeFile(const fs::path& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return systemFailure(errno);
-  std::string text;
-  char buffer[65536];
+  // Read straight into a string of the file's size (a library can be 25 MB); a file that grows
+  // meanwhile is read to its end all the same.
+  struct stat info {};
+  std::string text(::fstat(fd, &info) == 0 && info.st_size > 0
+                       ? static_cast<std::size_t>(info.st_size) + 1
+                       : 65536,
+                   '\0');
+  std::size_t used = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (used == text.size()) text.resize(text.size() * 2);
+    const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int err = errno;
@@ -23,9 +31,10 @@ Result<std::string> readWholeFile(const fs::path& file) {
       return systemFailure(err);
     }
     if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
+    used += static_cast<std::size_t>(n);
   }
   ::close(fd);
+  text.resize(used);
   return text;
 }
 

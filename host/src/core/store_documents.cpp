@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "json_scan.h"
+#include "store_reader.h"
 
 namespace pawnforge {
 
@@ -16,14 +17,15 @@ std::string quoted(const std::string& text) {
 
 std::string storedDocumentsText(const Store& store, const std::vector<std::string>& keys) {
   std::string out = "[";
-  for (std::size_t i = 0; i < keys.size(); ++i) {
+  const auto documents = readStoredDocuments(store, keys);
+  for (std::size_t i = 0; i < documents.size(); ++i) {
     if (i > 0) out += ',';
-    auto read = store.read(keys[i]);
-    if (!read) {
-      out += "{\"error\":" + quoted(read.error()) + "}";
-    } else if (!read.value()) {
+    if (const auto* failed = std::get_if<DocumentError>(&documents[i])) {
+      out += "{\"error\":" + quoted(failed->message) + "}";
+    } else if (std::holds_alternative<NoDocument>(documents[i])) {
       out += "null";
-    } else if (const std::string& text = *read.value(); isJsonText(text)) {
+    } else if (const std::string& text = std::get<DocumentText>(documents[i]).text;
+               isJsonText(text)) {
       out.reserve(out.size() + text.size() + 16);
       out += "{\"value\":";
       out += text;

@@ -1,6 +1,7 @@
 #include "utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace pawnforge {
 
@@ -69,6 +70,15 @@ bool isUnicodeSpace(char32_t cp) {
 bool isValidUtf8(std::string_view bytes) {
   char32_t cp = 0;
   for (std::size_t i = 0; i < bytes.size();) {
+    // Stored documents are mostly ASCII: skip it eight bytes at a time.
+    std::uint64_t word = 0;
+    if (i + sizeof word <= bytes.size()) {
+      std::memcpy(&word, bytes.data() + i, sizeof word);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += sizeof word;
+        continue;
+      }
+    }
     const std::size_t len = decode(bytes, i, cp);
     if (len == 0) return false;
     i += len;

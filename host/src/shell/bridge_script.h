@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "store_reader.h"
+
 namespace pawnforge {
 
 // The page-side half of the bridge, run at document start in the top frame of the host's own
@@ -14,6 +16,13 @@ inline std::string bridgeScript(const std::string& token) {
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const HostError = Error;
+  // The store reader the web process may hold for this page; kept here, gone from the window.
+  const storeReader = window[storeReaderName];
+  if (storeReader !== undefined) delete window[storeReaderName];
+  const readStore =
+    typeof storeReader === 'function'
+      ? (keys) => new Promise((resolve) => resolve(storeReader(token, Array.from(keys, String))))
+      : undefined;
   const post = (message) =>
     new Promise((resolve) => resolve(postMessage(stringify({ ...message, token }))));
   const invoke = (name, args) =>
@@ -50,13 +59,14 @@ inline std::string bridgeScript(const std::string& token) {
     };
   };
   Object.defineProperty(window, '__PAWNFORGE_HOST__', {
-    value: Object.freeze({ invoke, listen }),
+    value: Object.freeze(readStore ? { invoke, listen, readStore } : { invoke, listen }),
     writable: false,
     configurable: false,
     enumerable: false,
   });
 )JS";
-  return "(() => {\n  'use strict';\n  const token = '" + token + "';" + kBody + "})();\n";
+  return "(() => {\n  'use strict';\n  const token = '" + token + "';\n  const storeReaderName = '" +
+         kStoreReaderGlobal + "';" + kBody + "})();\n";
 }
 
 }  // namespace pawnforge

@@ -385,6 +385,28 @@ try {
     assert.equal(readFileSync(file, 'utf8'), text);
   });
 
+  await check('stored documents are read in the page process, by our page only', async () => {
+    const { value, error } = await inPage(`
+      const host = window.__PAWNFORGE_HOST__;
+      const answer = await host.readStore(['e2e_probe_v1', 'absent_v1', 'Not-A-Key']);
+      return {
+        answer,
+        hidden: !('__PAWNFORGE_STORE_READER__' in window),
+        greeting: document.body.innerText.includes('Bonjour Zoé'),
+      };`);
+    assert.equal(error, undefined);
+    // The start-up read gave the home screen the stored name, written past ASCII.
+    assert.deepEqual(value, {
+      answer: [
+        { json: '{"theme":"sombre","name":"Zo\\u00e9 \\u265e"}' },
+        null,
+        { error: 'Clé de stockage invalide' },
+      ],
+      hidden: true,
+      greeting: true,
+    });
+  });
+
   await check('command failures reject with an Error carrying the text', async () => {
     const { value } = await inPage(`
       const host = window.__PAWNFORGE_HOST__;

@@ -3,6 +3,8 @@ export interface HostBridge {
   invoke(name: string, args?: Record<string, unknown>): Promise<unknown>;
   /** Ordered host→page channel messages (index order, final marker). */
   listen?(channel: string, onMessage: (message: unknown) => void): () => void;
+  /** Stored documents as one parsed response, answered like `store_read_many`. */
+  readStore?(keys: readonly string[]): Promise<unknown>;
 }
 
 declare global {
@@ -21,6 +23,15 @@ export const isDesktop: boolean = host !== undefined;
 export function invoke<T>(name: string, args: Record<string, unknown> = {}): Promise<T> {
   if (!host) return Promise.reject(new Error('Commande indisponible hors de l’application'));
   return host.invoke(name, args) as Promise<T>;
+}
+
+/**
+ * Reads stored documents in one response, answered like the `store_read_many` command; a host
+ * without that path is asked through the command.
+ */
+export function readStore<T>(keys: readonly string[]): Promise<T> {
+  if (host?.readStore) return host.readStore(keys) as Promise<T>;
+  return invoke<T>('store_read_many', { keys: [...keys] });
 }
 
 /** Listens to an ordered host→page channel; items come as {index, message} then {index, final}. */

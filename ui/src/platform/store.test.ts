@@ -57,11 +57,34 @@ function fakeHost(
   return host;
 }
 
-async function loadStore(host?: FakeHost): Promise<Store> {
+async function loadStore(
+  host?: FakeHost,
+  readStore?: (keys: readonly string[]) => Promise<unknown>,
+): Promise<Store> {
   vi.resetModules();
-  if (host) window.__PAWNFORGE_HOST__ = { invoke: (n, a) => host.invoke(n, a) };
+  if (host) window.__PAWNFORGE_HOST__ = { invoke: (n, a) => host.invoke(n, a), readStore };
   else delete window.__PAWNFORGE_HOST__;
   return import('./store');
+}
+
+/** The desktop's in-process reader: each document's text with every non-ASCII character escaped. */
+function escapingReader(host: FakeHost) {
+  const calls: string[][] = [];
+  const read = (keys: readonly string[]) => {
+    calls.push([...keys]);
+    return Promise.resolve(
+      keys.map((k) => {
+        const text = host.disk.get(k);
+        if (text === undefined) return null;
+        const json = text.replace(
+          /[^\x00-\x7f]/g,
+          (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`,
+        );
+        return { json };
+      }),
+    );
+  };
+  return { calls, read };
 }
 
 afterEach(() => {
@@ -100,6 +123,44 @@ describe('desktop mode', () => {
     host.disk.set('pawnforge_client_v1', '"abc"');
     expect(store.readValue('pawnforge_client_v1')).toBeNull();
     expect(host.log).toHaveLength(1);
+  });
+
+  it('takes escaped JSON from the in-process reader, and asks the host for a text that is not JSON', async () => {
+    const host = fakeHost({
+      pawnforge_saved_games_v1: '[{"id":"bot_1","blackName":"Bot Équilibré ♞"}]',
+      pawnforge_settings_v1: '',
+      pawnforge_last_scan_v1: '{pas du JSON é',
+    });
+    const reader = escapingReader(host);
+    const store = await loadStore(host, reader.read);
+    await store.preloadStore();
+
+    expect(reader.calls).toEqual([[...store.PRELOAD_KEYS]]);
+    expect(store.readValue('pawnforge_saved_games_v1')).toEqual([
+      { id: 'bot_1', blackName: 'Bot Équilibré ♞' },
+    ]);
+    // The text kept for a backup is the same JSON.
+    expect(JSON.parse(store.readText('pawnforge_saved_games_v1') ?? '')).toEqual(
+      store.readValue('pawnforge_saved_games_v1'),
+    );
+    expect(store.readValue('pawnforge_settings_v1')).toBeNull();
+    // Only the document that is not JSON is read again, for its exact text.
+    expect(host.log.map((c) => `${c.name} ${c.key}`)).toEqual([
+      'store_read pawnforge_last_scan_v1',
+    ]);
+    expect(store.readText('pawnforge_last_scan_v1')).toBe('{pas du JSON é');
+    expect(store.readValue('pawnforge_last_scan_v1')).toBeNull();
+  });
+
+  it('reads key by key through the host when the in-process reader fails', async () => {
+    const host = fakeHost({ pawnforge_client_v1: '"abc"' });
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const store = await loadStore(host, () => Promise.reject(new Error('Lecture refusée')));
+    await store.preloadStore();
+    expect(host.log.map((c) => `${c.name} ${c.key}`)).toEqual(
+      store.PRELOAD_KEYS.map((key) => `store_read ${key}`),
+    );
+    expect(store.readValue('pawnforge_client_v1')).toBe('abc');
   });
 
   it('falls back to one read per key, in order, when the grouped read fails', async () => {

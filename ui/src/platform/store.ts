@@ -3,7 +3,7 @@
 // Values handed to `writeValue` and returned by `readValue` are shared with the cache (the
 // library can hold 16 MB of JSON, so it is parsed once, not on every read). Treat them as
 // immutable: build a new object instead of changing one you read or wrote.
-import { invoke, isDesktop } from './bridge';
+import { invoke, isDesktop, readStore } from './bridge';
 
 /** Read before the first render, in this order. */
 export const PRELOAD_KEYS = [
@@ -37,44 +37,60 @@ let draining: Promise<void> | null = null;
 let generation = 0;
 let sessionFallback: string | null = null;
 
-/** What the host's `store_read_many` gives for one key. */
-type StoredDocument = null | { value: unknown } | { text: string } | { error: string };
+/**
+ * What the host gives for one key: `store_read_many` answers `value` (a JSON document, parsed
+ * with the answer) or `text`; the desktop's in-process reader answers `json`, the document with
+ * every character past ASCII escaped, which is the same JSON when the document is JSON.
+ */
+type StoredDocument =
+  null | { value: unknown } | { text: string } | { json: string } | { error: string };
 
 function readFailed(key: string, err: unknown): void {
   failedReads.add(key);
   console.error(`Lecture impossible : ${key}`, err);
 }
 
+async function readOne(key: string): Promise<void> {
+  try {
+    const text = await invoke<string | null>('store_read', { key });
+    if (typeof text === 'string' && text !== '') {
+      cache.set(key, { text, parsed: false, value: null });
+    }
+  } catch (err) {
+    readFailed(key, err);
+  }
+}
+
 export async function preloadStore(): Promise<void> {
   if (!isDesktop) return;
-  // One call for every key: documents that are JSON arrive parsed with the answer itself.
+  // One read for every key: documents that are JSON arrive parsed with the answer itself.
   let documents: StoredDocument[] | null = null;
   try {
-    documents = await invoke<StoredDocument[]>('store_read_many', { keys: [...PRELOAD_KEYS] });
+    documents = await readStore<StoredDocument[]>(PRELOAD_KEYS);
   } catch (err) {
     console.error('Lecture groupée impossible, lecture clé par clé', err);
   }
-  if (Array.isArray(documents) && documents.length === PRELOAD_KEYS.length) {
-    PRELOAD_KEYS.forEach((key, i) => {
-      const doc = documents[i];
-      if (doc === null || typeof doc !== 'object') return;
-      if ('value' in doc) cache.set(key, { text: null, parsed: true, value: doc.value });
-      else if ('text' in doc && typeof doc.text === 'string' && doc.text !== '')
-        cache.set(key, { text: doc.text, parsed: false, value: null });
-      else if ('error' in doc) readFailed(key, new Error(String(doc.error)));
-    });
+  if (!Array.isArray(documents) || documents.length !== PRELOAD_KEYS.length) {
+    for (const key of PRELOAD_KEYS) await readOne(key);
     return;
   }
-  for (const key of PRELOAD_KEYS) {
-    try {
-      const text = await invoke<string | null>('store_read', { key });
-      if (typeof text === 'string' && text !== '') {
-        cache.set(key, { text, parsed: false, value: null });
+  const unread: string[] = [];
+  PRELOAD_KEYS.forEach((key, i) => {
+    const doc = documents[i];
+    if (doc === null || typeof doc !== 'object') return;
+    if ('value' in doc) cache.set(key, { text: null, parsed: true, value: doc.value });
+    else if ('json' in doc && typeof doc.json === 'string') {
+      if (doc.json === '') return;
+      try {
+        cache.set(key, { text: doc.json, parsed: true, value: JSON.parse(doc.json) });
+      } catch {
+        unread.push(key); // not JSON: its exact text comes from the host
       }
-    } catch (err) {
-      readFailed(key, err);
-    }
-  }
+    } else if ('text' in doc && typeof doc.text === 'string' && doc.text !== '')
+      cache.set(key, { text: doc.text, parsed: false, value: null });
+    else if ('error' in doc) readFailed(key, new Error(String(doc.error)));
+  });
+  for (const key of unread) await readOne(key);
 }
 
 function parseEntry(entry: Entry): unknown {

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "store.h"
+
+namespace pawnforge {
+
+// The page's start-up read, done inside the web process by the store-reader extension: the
+// documents' text goes straight from the file to the page, without crossing to the window's
+// process and back (a 25 MB library took seconds to cross as a script value).
+struct NoDocument {};
+struct DocumentText {
+  std::string text;
+};
+struct DocumentError {
+  std::string message;
+};
+using StoredDocument = std::variant<NoDocument, DocumentText, DocumentError>;
+
+// The extension's folder beside the program, and the window property holding its function
+// until the bridge script takes it.
+inline constexpr const char* kWebExtensionsFolder = "web-extensions";
+inline constexpr const char* kStoreReaderGlobal = "__PAWNFORGE_STORE_READER__";
+
+std::vector<StoredDocument> readStoredDocuments(const Store& store,
+                                                const std::vector<std::string>& keys);
+
+// The same JSON with every character past ASCII written as a \u escape, for text already
+// checked to be UTF-8 (a document that is not JSON stays not JSON).
+std::string escapeNonAscii(std::string_view utf8);
+
+// Compares a sent token with ours in time that does not depend on where they differ.
+bool sameToken(std::string_view sent, std::string_view expected);
+
+}  // namespace pawnforge

@@ -1,0 +1,69 @@
+#include "store_reader.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace pawnforge {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(StoreReaderTest, EscapesEveryCharacterPastAscii) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", ""},
+      {R"({"name":"Joueur"})", R"({"name":"Joueur"})"},
+      {"\"Équilibré\"", R"("\u00c9quilibr\u00e9")"},
+      {"\"Partie d’entraînement\"", R"("Partie d\u2019entra\u00eenement")"},
+      {"\"♞\"", R"("\u265e")"},
+      {"\"𝄞😀\"", R"("\ud834\udd1e\ud83d\ude00")"},  // past U+FFFF: surrogate pairs
+      {"\"a\\\"é\\\\\"", R"("a\"\u00e9\\")"},          // escapes already there are kept
+  };
+  for (const auto& [utf8, ascii] : cases) EXPECT_EQ(escapeNonAscii(utf8), ascii) << utf8;
+}
+
+TEST(StoreReaderTest, EscapedDocumentIsTheSameJson) {
+  const std::string document =
+      R"([{"id":"bot_1","whiteName":"Zoé ♞","pgn":"[Event \"Partie d’entraînement\"]\n1. e4 *",)"
+      R"("note":"𝄞","n":1.5,"ok":true,"none":null}])";
+  const std::string escaped = escapeNonAscii(document);
+  for (const char c : escaped) ASSERT_LT(static_cast<unsigned char>(c), 0x80);
+  EXPECT_EQ(nlohmann::json::parse(escaped), nlohmann::json::parse(document));
+}
+
+TEST(StoreReaderTest, ReadsEachKeyOnItsOwn) {
+  test::TempDir tmp;
+  const fs::path folder = tmp.path() / "store";
+  fs::create_directories(folder);
+  test::writeFile(folder / "pawnforge_settings_v1.json", R"({"muted":true})");
+  test::writeFile(folder / "pawnforge_client_v1.json", "not json \xC3\xA9");
+  test::writeFile(folder / "pawnforge_last_scan_v1.json", "bad \xFF bytes");
+  const Store store([&]() -> Result<fs::path> { return folder; });
+
+  const auto documents = readStoredDocuments(
+      store, {"pawnforge_saved_games_v1", "pawnforge_settings_v1", "pawnforge_client_v1",
+              "pawnforge_last_scan_v1", "../outside"});
+  ASSERT_EQ(documents.size(), 5u);
+  EXPECT_TRUE(std::holds_alternative<NoDocument>(documents[0]));
+  EXPECT_EQ(std::get<DocumentText>(documents[1]).text, R"({"muted":true})");
+  EXPECT_EQ(std::get<DocumentText>(documents[2]).text, "not json \xC3\xA9");
+  EXPECT_TRUE(std::holds_alternative<DocumentError>(documents[3]));  // not UTF-8
+  EXPECT_EQ(std::get<DocumentError>(documents[4]).message, kInvalidKey);
+}
+
+TEST(StoreReaderTest, TokenMustMatchWhole) {
+  const std::string ours = "0123456789abcdef0123456789abcdef";
+  EXPECT_TRUE(sameToken(ours, ours));
+  const std::vector<std::string> refused = {
+      "", "0123456789abcdef0123456789abcdee", "0123456789abcdef", ours + "0",
+      "1123456789abcdef0123456789abcdef"};
+  for (const auto& sent : refused) EXPECT_FALSE(sameToken(sent, ours)) << sent;
+  EXPECT_FALSE(sameToken("", ""));  // a reader without a token gives nothing
+}
+
+}  // namespace
+}  // namespace pawnforge
