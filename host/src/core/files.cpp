@@ -10,13 +10,31 @@ namespace pawnforge {
 
 namespace fs = std::filesystem;
 
-Result<std::string> readWholeFile(const fs::path& file) {
+namespace {
+
+FileIdentity identityFrom(const struct stat& info) {
+  return {static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino),
+          static_cast<unsigned long long>(info.st_size),
+          static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> identityOf(const fs::path& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+  return identityFrom(info);
+}
+
+Result<std::string> readWholeFile(const fs::path& file, FileIdentity* identity) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return systemFailure(errno);
   // Read straight into a string of the file's size (a library can be 25 MB); a file that grows
   // meanwhile is read to its end all the same.
   struct stat info {};
-  std::string text(::fstat(fd, &info) == 0 && info.st_size > 0
+  const bool known = ::fstat(fd, &info) == 0;
+  if (identity) *identity = known ? identityFrom(info) : FileIdentity{};
+  std::string text(known && info.st_size > 0
                        ? static_cast<std::size_t>(info.st_size) + 1
                        : 65536,
                    '\0');

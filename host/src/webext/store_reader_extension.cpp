@@ -1,6 +1,7 @@
 // Loaded by WebKit into the window's web process: gives the host's own page one function that
 // reads stored documents straight from their files, so the start-up read of a large library
-// is a file read and one parse in the page, not a 25 MB message between processes.
+// is a file read (started while the page loads) and one parse, not a 25 MB message between
+// processes.
 #include <webkit2/webkit-web-extension.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "origin.h"
+#include "store_prefetch.h"
 #include "store_reader.h"
 
 using namespace pawnforge;
@@ -22,6 +24,7 @@ struct ReaderConfig {
 
 ReaderConfig* config = nullptr;
 Store* store = nullptr;
+StorePrefetch* prefetch = nullptr;
 
 JSCValue* textValue(JSCContext* context, const std::string& text) {
   GBytes* bytes = g_bytes_new(text.data(), text.size());
@@ -30,19 +33,43 @@ JSCValue* textValue(JSCContext* context, const std::string& text) {
   return value;
 }
 
-// {json} / {error} / null for one document. `json` is the text with every character past ASCII
-// escaped: the same JSON when the document is JSON, and pure ASCII, which the engine takes as
-// it is instead of decoding it to two bytes a character.
+// {value} / {json} / {error} / null for one document, from its text with every character past
+// ASCII escaped. Pure ASCII is taken by the engine as it is (other text is first decoded to two
+// bytes a character), and the document is parsed here, once. A text that is not JSON comes
+// back as {json}, the same text escaped, for the page to ask the host for the exact one.
 JSCValue* documentValue(JSCContext* context, const StoredDocument& document) {
   if (std::holds_alternative<NoDocument>(document)) return jsc_value_new_null(context);
   JSCValue* object = jsc_value_new_object(context, nullptr, nullptr);
-  const bool isText = std::holds_alternative<DocumentText>(document);
-  JSCValue* field =
-      textValue(context, isText ? escapeNonAscii(std::get<DocumentText>(document).text)
-                                : std::get<DocumentError>(document).message);
-  jsc_value_object_set_property(object, isText ? "json" : "error", field);
-  g_object_unref(field);
+  if (const auto* failed = std::get_if<DocumentError>(&document)) {
+    JSCValue* message = textValue(context, failed->message);
+    jsc_value_object_set_property(object, "error", message);
+    g_object_unref(message);
+    return object;
+  }
+  const std::string& json = std::get<DocumentText>(document).text;
+  JSCValue* parsed = jsc_value_new_from_json(context, json.c_str());
+  if (jsc_context_get_exception(context)) {
+    jsc_context_clear_exception(context);
+    g_clear_object(&parsed);
+  }
+  if (parsed) {
+    jsc_value_object_set_property(object, "value", parsed);
+    g_object_unref(parsed);
+  } else {
+    JSCValue* text = textValue(context, json);
+    jsc_value_object_set_property(object, "json", text);
+    g_object_unref(text);
+  }
   return object;
+}
+
+// The escaped text of `key`: read ahead while the page loaded, or now.
+StoredDocument readForPage(const std::string& key) {
+  if (auto json = prefetch->take(key)) return DocumentText{std::move(*json)};
+  auto documents = readStoredDocuments(*store, {key});
+  if (auto* text = std::get_if<DocumentText>(&documents.front()))
+    text->text = escapeNonAscii(text->text);
+  return std::move(documents.front());
 }
 
 std::vector<std::string> keysOf(JSCValue* keys) {
@@ -61,7 +88,7 @@ std::vector<std::string> keysOf(JSCValue* keys) {
   return out;
 }
 
-// readStore(token, keys) → [null | {json} | {error}, …]
+// readStore(token, keys) → [null | {value} | {json} | {error}, …]
 JSCValue* readStore(JSCValue* token, JSCValue* keys, gpointer) {
   JSCContext* context = jsc_value_get_context(keys);
   char* sent = jsc_value_to_string(token);
@@ -72,12 +99,13 @@ JSCValue* readStore(JSCValue* token, JSCValue* keys, gpointer) {
     return jsc_value_new_undefined(context);
   }
   JSCValue* answer = jsc_value_new_array(context, G_TYPE_NONE);
-  const auto documents = readStoredDocuments(*store, keysOf(keys));
-  for (std::size_t i = 0; i < documents.size(); ++i) {
-    JSCValue* value = documentValue(context, documents[i]);
+  const auto names = keysOf(keys);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    JSCValue* value = documentValue(context, readForPage(names[i]));
     jsc_value_object_set_property_at_index(answer, static_cast<guint>(i), value);
     g_object_unref(value);
   }
+  prefetch->drop();  // only the start-up read gains from it
   return answer;
 }
 
@@ -109,6 +137,9 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
   if (!*folder || !*token) return;  // the page then asks the host through the bridge
   config = new ReaderConfig{folder, token, origin};
   store = new Store([] { return Result<std::filesystem::path>(config->folder); });
+  // The page asks for its documents as soon as its script runs; reading starts now, beside the
+  // page's own loading.
+  prefetch = new StorePrefetch(config->folder);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(onWindowObjectCleared), nullptr);
 }

@@ -1,0 +1,55 @@
+#include "store_prefetch.h"
+
+#include <system_error>
+
+#include "store.h"
+#include "store_reader.h"
+#include "utf8.h"
+
+namespace pawnforge {
+
+namespace fs = std::filesystem;
+
+StorePrefetch::StorePrefetch(fs::path folder)
+    : folder_(std::move(folder)), thread_([this] { readAll(); }) {}
+
+StorePrefetch::~StorePrefetch() {
+  finish();
+}
+
+void StorePrefetch::readAll() {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& file = it->path();
+    const std::string key = file.stem().string();
+    if (file.extension() != ".json" || !isValidStoreKey(key)) continue;
+    FileIdentity identity;
+    auto text = readWholeFile(file, &identity);
+    // Unreadable or not UTF-8: the caller's own read reports it.
+    if (!text || !isValidUtf8(text.value())) continue;
+    documents_.emplace(key, Document{identity, escapeNonAscii(text.value())});
+  }
+}
+
+void StorePrefetch::finish() {
+  std::call_once(joined_, [this] {
+    if (thread_.joinable()) thread_.join();
+  });
+}
+
+std::optional<std::string> StorePrefetch::take(std::string_view key) {
+  finish();
+  auto found = documents_.find(key);
+  if (found == documents_.end()) return std::nullopt;
+  Document document = std::move(found->second);
+  documents_.erase(found);
+  if (identityOf(folder_ / (std::string(key) + ".json")) != document.identity) return std::nullopt;
+  return std::move(document.json);
+}
+
+void StorePrefetch::drop() {
+  finish();
+  documents_.clear();
+}
+
+}  // namespace pawnforge

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "files.h"
+
+namespace pawnforge {
+
+// The store's documents read ahead on a thread of their own while the page loads, as the text
+// the page is given (escapeNonAscii). Each is handed out once, and only while its file is still
+// the one read: a document written since then is left for the caller to read again.
+class StorePrefetch {
+ public:
+  explicit StorePrefetch(std::filesystem::path folder);
+  ~StorePrefetch();
+  StorePrefetch(const StorePrefetch&) = delete;
+  StorePrefetch& operator=(const StorePrefetch&) = delete;
+
+  // Waits for the read-ahead to end, then hands out `key`'s text if it is still current.
+  std::optional<std::string> take(std::string_view key);
+
+  // Frees what was read ahead and not taken.
+  void drop();
+
+ private:
+  struct Document {
+    FileIdentity identity;
+    std::string json;
+  };
+  void readAll();
+  void finish();
+
+  std::filesystem::path folder_;
+  std::map<std::string, Document, std::less<>> documents_;  // written by the thread until joined
+  std::thread thread_;
+  std::once_flag joined_;
+};
+
+}  // namespace pawnforge
