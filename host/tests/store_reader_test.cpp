@@ -1,11 +1,12 @@
 #include "store_reader.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "store_prefetch.h"
 #include "test_support.h"
 
 namespace pawnforge {
@@ -21,7 +22,7 @@ TEST(StoreReaderTest, EscapesEveryCharacterPastAscii) {
       {"\"Partie d’entraînement\"", R"("Partie d\u2019entra\u00eenement")"},
       {"\"♞\"", R"("\u265e")"},
       {"\"𝄞😀\"", R"("\ud834\udd1e\ud83d\ude00")"},  // past U+FFFF: surrogate pairs
-      {"\"a\\\"é\\\\\"", R"("a\"\u00e9\\")"},          // escapes already there are kept
+      {"\"a\\\"é\\\\\"", R"("a\"\u00e9\\")"},       // escapes already there are kept
   };
   for (const auto& [utf8, ascii] : cases) EXPECT_EQ(escapeNonAscii(utf8), ascii) << utf8;
 }
@@ -44,9 +45,9 @@ TEST(StoreReaderTest, ReadsEachKeyOnItsOwn) {
   test::writeFile(folder / "pawnforge_last_scan_v1.json", "bad \xFF bytes");
   const Store store([&]() -> Result<fs::path> { return folder; });
 
-  const auto documents = readStoredDocuments(
-      store, {"pawnforge_saved_games_v1", "pawnforge_settings_v1", "pawnforge_client_v1",
-              "pawnforge_last_scan_v1", "../outside"});
+  const auto documents =
+      readStoredDocuments(store, {"pawnforge_saved_games_v1", "pawnforge_settings_v1",
+                                  "pawnforge_client_v1", "pawnforge_last_scan_v1", "../outside"});
   ASSERT_EQ(documents.size(), 5u);
   EXPECT_TRUE(std::holds_alternative<NoDocument>(documents[0]));
   EXPECT_EQ(std::get<DocumentText>(documents[1]).text, R"({"muted":true})");
@@ -55,12 +56,43 @@ TEST(StoreReaderTest, ReadsEachKeyOnItsOwn) {
   EXPECT_EQ(std::get<DocumentError>(documents[4]).message, kInvalidKey);
 }
 
+TEST(StoreReaderTest, ReadAheadHandsOutCurrentDocumentsOnce) {
+  test::TempDir tmp;
+  const fs::path folder = tmp.path() / "store";
+  fs::create_directories(folder);
+  test::writeFile(folder / "pawnforge_saved_games_v1.json", R"([{"id":"a","n":"Zoé"}])");
+  test::writeFile(folder / "pawnforge_settings_v1.json", R"({"muted":false})");
+  test::writeFile(folder / "pawnforge_client_v1.json", "\xFF");  // not UTF-8: left to the store
+  test::writeFile(folder / "Bad-Key.json", "{}");
+  test::writeFile(folder / "notes.txt", "{}");
+
+  StorePrefetch prefetch(folder);
+  // Written again after the read-ahead: a new file renamed over the old one, as the store does.
+  prefetch.take("no_such_key_v1");  // waits for the read-ahead to end
+  test::writeFile(folder / "next.tmp", R"({"muted":true})");
+  fs::rename(folder / "next.tmp", folder / "pawnforge_settings_v1.json");
+
+  EXPECT_EQ(prefetch.take("pawnforge_saved_games_v1"), R"([{"id":"a","n":"Zo\u00e9"}])");
+  EXPECT_EQ(prefetch.take("pawnforge_saved_games_v1"), std::nullopt);  // once only
+  EXPECT_EQ(prefetch.take("pawnforge_settings_v1"), std::nullopt);     // changed since
+  EXPECT_EQ(prefetch.take("pawnforge_client_v1"), std::nullopt);
+  EXPECT_EQ(prefetch.take("Bad-Key"), std::nullopt);
+  EXPECT_EQ(prefetch.take("notes"), std::nullopt);
+}
+
+TEST(StoreReaderTest, ReadAheadOfAMissingFolderGivesNothing) {
+  test::TempDir tmp;
+  StorePrefetch prefetch(tmp.path() / "absent");
+  EXPECT_EQ(prefetch.take("pawnforge_settings_v1"), std::nullopt);
+  prefetch.drop();
+}
+
 TEST(StoreReaderTest, TokenMustMatchWhole) {
   const std::string ours = "0123456789abcdef0123456789abcdef";
   EXPECT_TRUE(sameToken(ours, ours));
-  const std::vector<std::string> refused = {
-      "", "0123456789abcdef0123456789abcdee", "0123456789abcdef", ours + "0",
-      "1123456789abcdef0123456789abcdef"};
+  const std::vector<std::string> refused = {"", "0123456789abcdef0123456789abcdee",
+                                            "0123456789abcdef", ours + "0",
+                                            "1123456789abcdef0123456789abcdef"};
   for (const auto& sent : refused) EXPECT_FALSE(sameToken(sent, ours)) << sent;
   EXPECT_FALSE(sameToken("", ""));  // a reader without a token gives nothing
 }

@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 
 FileIdentity identityFrom(const struct stat& info) {
-  return {static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino),
+  return {static_cast<unsigned long long>(info.st_dev),
+          static_cast<unsigned long long>(info.st_ino),
           static_cast<unsigned long long>(info.st_size),
           static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
 }
@@ -34,9 +35,7 @@ Result<std::string> readWholeFile(const fs::path& file, FileIdentity* identity) 
   struct stat info {};
   const bool known = ::fstat(fd, &info) == 0;
   if (identity) *identity = known ? identityFrom(info) : FileIdentity{};
-  std::string text(known && info.st_size > 0
-                       ? static_cast<std::size_t>(info.st_size) + 1
-                       : 65536,
+  std::string text(known && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 65536,
                    '\0');
   std::size_t used = 0;
   for (;;) {

@@ -65,8 +65,8 @@ inline std::string bridgeScript(const std::string& token) {
     enumerable: false,
   });
 )JS";
-  return "(() => {\n  'use strict';\n  const token = '" + token + "';\n  const storeReaderName = '" +
-         kStoreReaderGlobal + "';" + kBody + "})();\n";
+  return "(() => {\n  'use strict';\n  const token = '" + token +
+         "';\n  const storeReaderName = '" + kStoreReaderGlobal + "';" + kBody + "})();\n";
 }
 
 }  // namespace pawnforge

@@ -17,8 +17,8 @@ void offerStoreReader(HostContext& host) {
   if (!std::filesystem::is_directory(extensions, ec)) return;
   webkit_web_context_set_web_extensions_directory(host.webContext, extensions.c_str());
   webkit_web_context_set_web_extensions_initialization_user_data(
-      host.webContext, g_variant_new("(sss)", folder.value().c_str(), host.token.c_str(),
-                                     host.appOrigin.c_str()));
+      host.webContext,
+      g_variant_new("(sss)", folder.value().c_str(), host.token.c_str(), host.appOrigin.c_str()));
 }
 
 }  // namespace pawnforge

@@ -111,17 +111,16 @@ JSCValue* readStore(JSCValue* token, JSCValue* keys, gpointer) {
 
 // Only the main frame of a page of the host's own origin gets the function; the page's bridge
 // script takes it into its closure and removes it from the window before any page script runs.
-void onWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* frame,
-                           gpointer) {
+void onWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* frame, gpointer) {
   const char* uri = webkit_frame_get_uri(frame);
   if (!webkit_frame_is_main_frame(frame) || !uri || originOf(uri) != config->origin) return;
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-  JSCValue* function = jsc_value_new_function(context, nullptr, G_CALLBACK(readStore), nullptr,
-                                              nullptr, JSC_TYPE_VALUE, 2, JSC_TYPE_VALUE,
-                                              JSC_TYPE_VALUE);
+  JSCValue* function =
+      jsc_value_new_function(context, nullptr, G_CALLBACK(readStore), nullptr, nullptr,
+                             JSC_TYPE_VALUE, 2, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
   JSCValue* global = jsc_context_get_global_object(context);
-  jsc_value_object_define_property_data(global, kStoreReaderGlobal,
-                                        JSC_VALUE_PROPERTY_CONFIGURABLE, function);
+  jsc_value_object_define_property_data(global, kStoreReaderGlobal, JSC_VALUE_PROPERTY_CONFIGURABLE,
+                                        function);
   g_object_unref(global);
   g_object_unref(function);
   g_object_unref(context);
