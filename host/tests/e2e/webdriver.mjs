@@ -388,17 +388,20 @@ try {
   await check('stored documents are read in the page process, by our page only', async () => {
     const { value, error } = await inPage(`
       const host = window.__PAWNFORGE_HOST__;
-      const answer = await host.readStore(['e2e_probe_v1', 'absent_v1', 'Not-A-Key']);
+      await host.invoke('store_write', { key: 'e2e_text_v1', contents: 'pas du JSON, Zoé' });
+      const answer = await host.readStore(['e2e_probe_v1', 'e2e_text_v1', 'absent_v1', 'Not-A-Key']);
       return {
         answer,
         hidden: !('__PAWNFORGE_STORE_READER__' in window),
         greeting: document.body.innerText.includes('Bonjour Zoé'),
       };`);
     assert.equal(error, undefined);
-    // The start-up read gave the home screen the stored name, written past ASCII.
+    // The start-up read (documents read ahead while the page loaded) gave the home screen the
+    // stored name; documents written since are read when asked.
     assert.deepEqual(value, {
       answer: [
-        { json: '{"theme":"sombre","name":"Zo\\u00e9 \\u265e"}' },
+        { value: { theme: 'sombre', name: 'Zoé ♞' } },
+        { json: 'pas du JSON, Zo\\u00e9' },
         null,
         { error: 'Clé de stockage invalide' },
       ],

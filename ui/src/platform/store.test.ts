@@ -77,7 +77,7 @@ function escapingReader(host: FakeHost) {
         const text = host.disk.get(k);
         if (text === undefined) return null;
         const json = text.replace(
-          /[^\x00-\x7f]/g,
+          /[\u0080-\uffff]/g,
           (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`,
         );
         return { json };
