@@ -47,7 +47,10 @@ JSCValue* documentValue(JSCContext* context, const StoredDocument& document) {
     return object;
   }
   const std::string& json = std::get<DocumentText>(document).text;
-  JSCValue* parsed = jsc_value_new_from_json(context, json.c_str());
+  // The parser reads up to the first NUL: a text holding one is never taken for JSON.
+  JSCValue* parsed = json.find('\0') == std::string::npos
+                         ? jsc_value_new_from_json(context, json.c_str())
+                         : nullptr;
   if (jsc_context_get_exception(context)) {
     jsc_context_clear_exception(context);
     g_clear_object(&parsed);

@@ -389,7 +389,9 @@ try {
     const { value, error } = await inPage(`
       const host = window.__PAWNFORGE_HOST__;
       await host.invoke('store_write', { key: 'e2e_text_v1', contents: 'pas du JSON, Zoé' });
-      const answer = await host.readStore(['e2e_probe_v1', 'e2e_text_v1', 'absent_v1', 'Not-A-Key']);
+      await host.invoke('store_write', { key: 'e2e_nul_v1', contents: '{"a":1}\\u0000x' });
+      const answer = await host.readStore(
+        ['e2e_probe_v1', 'e2e_text_v1', 'e2e_nul_v1', 'absent_v1', 'Not-A-Key']);
       return {
         answer,
         hidden: !('__PAWNFORGE_STORE_READER__' in window),
@@ -402,6 +404,7 @@ try {
       answer: [
         { value: { theme: 'sombre', name: 'Zoé ♞' } },
         { json: 'pas du JSON, Zo\\u00e9' },
+        { json: '{"a":1}\u0000x' }, // JSON up to its NUL only: not JSON
         null,
         { error: 'Clé de stockage invalide' },
       ],
