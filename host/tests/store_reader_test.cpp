@@ -72,12 +72,16 @@ TEST(StoreReaderTest, ReadAheadHandsOutCurrentDocumentsOnce) {
   test::writeFile(folder / "next.tmp", R"({"muted":true})");
   fs::rename(folder / "next.tmp", folder / "pawnforge_settings_v1.json");
 
+  // Read ahead: the documents of the store that are UTF-8, under valid keys.
+  EXPECT_EQ(prefetch.keys(),
+            (std::vector<std::string>{"pawnforge_saved_games_v1", "pawnforge_settings_v1"}));
   EXPECT_EQ(prefetch.take("pawnforge_saved_games_v1"), R"([{"id":"a","n":"Zo\u00e9"}])");
   EXPECT_EQ(prefetch.take("pawnforge_saved_games_v1"), std::nullopt);  // once only
   EXPECT_EQ(prefetch.take("pawnforge_settings_v1"), std::nullopt);     // changed since
   EXPECT_EQ(prefetch.take("pawnforge_client_v1"), std::nullopt);
   EXPECT_EQ(prefetch.take("Bad-Key"), std::nullopt);
   EXPECT_EQ(prefetch.take("notes"), std::nullopt);
+  EXPECT_TRUE(prefetch.keys().empty());
 }
 
 TEST(StoreReaderTest, ReadAheadOfAMissingFolderGivesNothing) {

@@ -47,6 +47,13 @@ std::optional<std::string> StorePrefetch::take(std::string_view key) {
   return std::move(document.json);
 }
 
+std::vector<std::string> StorePrefetch::keys() {
+  finish();
+  std::vector<std::string> out;
+  for (const auto& [key, document] : documents_) out.push_back(key);
+  return out;
+}
+
 void StorePrefetch::drop() {
   finish();
   documents_.clear();

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "files.h"
 
@@ -24,6 +25,9 @@ class StorePrefetch {
 
   // Waits for the read-ahead to end, then hands out `key`'s text if it is still current.
   std::optional<std::string> take(std::string_view key);
+
+  // The keys read ahead and not yet taken, in order.
+  std::vector<std::string> keys();
 
   // Frees what was read ahead and not taken.
   void drop();

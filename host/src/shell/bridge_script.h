@@ -17,12 +17,32 @@ inline std::string bridgeScript(const std::string& token) {
   const parse = JSON.parse;
   const HostError = Error;
   // The store reader the web process may hold for this page; kept here, gone from the window.
+  // What it read ahead is parsed as soon as this document's parsing yields, while the page's
+  // own script is still on its way; the page's first read takes it from there.
   const storeReader = window[storeReaderName];
   if (storeReader !== undefined) delete window[storeReaderName];
+  const Documents = Map;
+  let early = null;
   const readStore =
     typeof storeReader === 'function'
-      ? (keys) => new Promise((resolve) => resolve(storeReader(token, Array.from(keys, String))))
+      ? (keys) =>
+          new Promise((resolve) => {
+            const names = Array.from(keys, String);
+            const found = early ?? new Documents();
+            early = new Documents();
+            const missing = names.filter((name) => !found.has(name));
+            const fresh = new Documents(missing.length > 0 ? storeReader(token, missing) : []);
+            resolve(names.map((name) => (found.has(name) ? found.get(name) : fresh.get(name))));
+          })
       : undefined;
+  if (readStore)
+    setTimeout(() => {
+      try {
+        if (early === null) early = new Documents(storeReader(token, null));
+      } catch {
+        // the page's own read reports it
+      }
+    }, 0);
   const post = (message) =>
     new Promise((resolve) => resolve(postMessage(stringify({ ...message, token }))));
   const invoke = (name, args) =>

@@ -75,7 +75,9 @@ StoredDocument readForPage(const std::string& key) {
   return std::move(documents.front());
 }
 
+// The keys asked for; `null` asks for every document read ahead.
 std::vector<std::string> keysOf(JSCValue* keys) {
+  if (jsc_value_is_null(keys)) return prefetch->keys();
   std::vector<std::string> out;
   if (!jsc_value_is_array(keys)) return out;
   JSCValue* length = jsc_value_object_get_property(keys, "length");
@@ -91,7 +93,7 @@ std::vector<std::string> keysOf(JSCValue* keys) {
   return out;
 }
 
-// readStore(token, keys) → [null | {value} | {json} | {error}, …]
+// readStore(token, keys) → [[key, null | {value} | {json} | {error}], …]
 JSCValue* readStore(JSCValue* token, JSCValue* keys, gpointer) {
   JSCContext* context = jsc_value_get_context(keys);
   char* sent = jsc_value_to_string(token);
@@ -104,9 +106,15 @@ JSCValue* readStore(JSCValue* token, JSCValue* keys, gpointer) {
   JSCValue* answer = jsc_value_new_array(context, G_TYPE_NONE);
   const auto names = keysOf(keys);
   for (std::size_t i = 0; i < names.size(); ++i) {
+    JSCValue* pair = jsc_value_new_array(context, G_TYPE_NONE);
+    JSCValue* name = textValue(context, names[i]);
     JSCValue* value = documentValue(context, readForPage(names[i]));
-    jsc_value_object_set_property_at_index(answer, static_cast<guint>(i), value);
+    jsc_value_object_set_property_at_index(pair, 0, name);
+    jsc_value_object_set_property_at_index(pair, 1, value);
+    jsc_value_object_set_property_at_index(answer, static_cast<guint>(i), pair);
     g_object_unref(value);
+    g_object_unref(name);
+    g_object_unref(pair);
   }
   prefetch->drop();  // only the start-up read gains from it
   return answer;
