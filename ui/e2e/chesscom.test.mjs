@@ -123,8 +123,13 @@ describe(
         .selectOption({ label: '10 dernières parties (~3s)' });
       await page.getByRole('button', { name: 'Lancer le Diagnostic (10 parties)' }).click();
       await page.getByText('Analyse Stockfish de 10 parties en cours...').waitFor(WAIT);
-      await page.getByText(/Parties analysées : \d+ \/ 10/).waitFor(LONG);
+      // Progress shows while the games are analysed; a quick run may end between two polls.
       const summary = page.getByTestId('scan-summary');
+      await page
+        .getByText(/Parties analysées : \d+ \/ 10/)
+        .or(summary)
+        .first()
+        .waitFor(LONG);
       await summary.waitFor(LONG);
       assert.match(await summary.textContent(), /\(10 parties analysées • [\d,]+\s% de réussite/);
       assert.equal(await summary.getByText(/^Priorité #\d$/).count(), 3);
