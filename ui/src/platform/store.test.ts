@@ -67,7 +67,10 @@ async function loadStore(
   return import('./store');
 }
 
-/** The desktop's in-process reader: each document's text with every non-ASCII character escaped. */
+/**
+ * The desktop's in-process reader: a JSON document parsed, any other text with every non-ASCII
+ * character escaped.
+ */
 function escapingReader(host: FakeHost) {
   const calls: string[][] = [];
   const read = (keys: readonly string[]) => {
@@ -76,11 +79,15 @@ function escapingReader(host: FakeHost) {
       keys.map((k) => {
         const text = host.disk.get(k);
         if (text === undefined) return null;
-        const json = text.replace(
-          /[\u0080-\uffff]/g,
-          (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`,
-        );
-        return { json };
+        try {
+          return { value: JSON.parse(text) as unknown };
+        } catch {
+          const json = text.replace(
+            /[\u0080-\uffff]/g,
+            (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`,
+          );
+          return { json };
+        }
       }),
     );
   };
@@ -125,7 +132,7 @@ describe('desktop mode', () => {
     expect(host.log).toHaveLength(1);
   });
 
-  it('takes escaped JSON from the in-process reader, and asks the host for a text that is not JSON', async () => {
+  it('takes parsed documents from the in-process reader, and asks the host for a text that is not JSON', async () => {
     const host = fakeHost({
       pawnforge_saved_games_v1: '[{"id":"bot_1","blackName":"Bot Équilibré ♞"}]',
       pawnforge_settings_v1: '',

@@ -38,9 +38,9 @@ let generation = 0;
 let sessionFallback: string | null = null;
 
 /**
- * What the host gives for one key: `store_read_many` answers `value` (a JSON document, parsed
- * with the answer) or `text`; the desktop's in-process reader answers `json`, the document with
- * every character past ASCII escaped, which is the same JSON when the document is JSON.
+ * What the host gives for one key: a JSON document as `value`, parsed with the answer; a text
+ * that is not JSON as `text` (`store_read_many`) or as `json` (the desktop's in-process reader:
+ * escaped past ASCII, so its exact text is asked for again).
  */
 type StoredDocument =
   null | { value: unknown } | { text: string } | { json: string } | { error: string };
@@ -79,13 +79,8 @@ export async function preloadStore(): Promise<void> {
     const doc = documents[i];
     if (doc === null || typeof doc !== 'object') return;
     if ('value' in doc) cache.set(key, { text: null, parsed: true, value: doc.value });
-    else if ('json' in doc && typeof doc.json === 'string') {
-      if (doc.json === '') return;
-      try {
-        cache.set(key, { text: doc.json, parsed: true, value: JSON.parse(doc.json) });
-      } catch {
-        unread.push(key); // not JSON: its exact text comes from the host
-      }
+    else if ('json' in doc) {
+      if (doc.json !== '') unread.push(key); // an empty text is no document
     } else if ('text' in doc && typeof doc.text === 'string' && doc.text !== '')
       cache.set(key, { text: doc.text, parsed: false, value: null });
     else if ('error' in doc) readFailed(key, new Error(String(doc.error)));
