@@ -51,7 +51,9 @@ TEST_F(MinisignTest, PublicKeyAsAWholeFileOrAsItsKeyLine) {
   EXPECT_EQ(fromFile.value().keyId, fromLine.value().keyId);
   EXPECT_EQ(fromFile.value().key, fromLine.value().key);
 
-  const std::string truncated = signer.publicKey().substr(0, 148);
+  // Cut inside the key line: cutting the encoded file may drop only its last newline.
+  const std::string truncated = test::base64("untrusted comment: minisign public key\n" +
+                                             signer.keyLine().substr(0, 40) + "\n");
   for (const std::string& bad :
        {std::string(), std::string("not base64 at all!"), truncated, test::base64("just text"),
         test::base64("untrusted comment: x\n" + signer.keyLine() + "\nextra line\n"),
