@@ -369,6 +369,18 @@ try {
     assert.deepEqual(value, { frozen: true, replaced: false, kinds: ['function', 'function'] });
   });
 
+  // Looking up the web font stack's families, absent here, cost 100 ms before the first frame.
+  await check('the window draws in the system fonts', async () => {
+    const { value } = await inPage(`
+      const mono = document.createElement('code');
+      mono.className = 'font-mono';
+      document.body.append(mono);
+      const fonts = [getComputedStyle(document.body).fontFamily, getComputedStyle(mono).fontFamily];
+      mono.remove();
+      return fonts;`);
+    assert.deepEqual(value, ['sans-serif', 'monospace']);
+  });
+
   await check('store_write then store_read round trip, on disk', async () => {
     const text = JSON.stringify({ theme: 'sombre', name: 'Zoé ♞' });
     const { value, error } = await inPage(
@@ -403,8 +415,8 @@ try {
     assert.deepEqual(value, {
       answer: [
         { value: { theme: 'sombre', name: 'Zoé ♞' } },
-        { json: 'pas du JSON, Zo\\u00e9' },
-        { json: '{"a":1}\u0000x' }, // JSON up to its NUL only: not JSON
+        { text: 'pas du JSON, Zoé' },
+        { text: '{"a":1}\u0000x' }, // JSON up to its NUL only: not JSON
         null,
         { error: 'Clé de stockage invalide' },
       ],
