@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -14,26 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(StoreReaderTest, EscapesEveryCharacterPastAscii) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"", ""},
-      {R"({"name":"Joueur"})", R"({"name":"Joueur"})"},
-      {"\"Équilibré\"", R"("\u00c9quilibr\u00e9")"},
-      {"\"Partie d’entraînement\"", R"("Partie d\u2019entra\u00eenement")"},
-      {"\"♞\"", R"("\u265e")"},
-      {"\"𝄞😀\"", R"("\ud834\udd1e\ud83d\ude00")"},  // past U+FFFF: surrogate pairs
-      {"\"a\\\"é\\\\\"", R"("a\"\u00e9\\")"},       // escapes already there are kept
-  };
-  for (const auto& [utf8, ascii] : cases) EXPECT_EQ(escapeNonAscii(utf8), ascii) << utf8;
-}
-
-TEST(StoreReaderTest, EscapedDocumentIsTheSameJson) {
-  const std::string document =
-      R"([{"id":"bot_1","whiteName":"Zoé ♞","pgn":"[Event \"Partie d’entraînement\"]\n1. e4 *",)"
-      R"("note":"𝄞","n":1.5,"ok":true,"none":null}])";
-  const std::string escaped = escapeNonAscii(document);
-  for (const char c : escaped) ASSERT_LT(static_cast<unsigned char>(c), 0x80);
-  EXPECT_EQ(nlohmann::json::parse(escaped), nlohmann::json::parse(document));
+std::optional<std::u16string> plain(const std::optional<LargeU16String>& text) {
+  if (!text) return std::nullopt;
+  return std::u16string(*text);
 }
 
 TEST(StoreReaderTest, ReadsEachKeyOnItsOwn) {
@@ -75,19 +57,19 @@ TEST(StoreReaderTest, ReadAheadHandsOutCurrentDocumentsOnce) {
   // Read ahead: the documents of the store that are UTF-8, under valid keys.
   EXPECT_EQ(prefetch.keys(),
             (std::vector<std::string>{"pawnforge_saved_games_v1", "pawnforge_settings_v1"}));
-  EXPECT_EQ(prefetch.take("pawnforge_saved_games_v1"), R"([{"id":"a","n":"Zo\u00e9"}])");
-  EXPECT_EQ(prefetch.take("pawnforge_saved_games_v1"), std::nullopt);  // once only
-  EXPECT_EQ(prefetch.take("pawnforge_settings_v1"), std::nullopt);     // changed since
-  EXPECT_EQ(prefetch.take("pawnforge_client_v1"), std::nullopt);
-  EXPECT_EQ(prefetch.take("Bad-Key"), std::nullopt);
-  EXPECT_EQ(prefetch.take("notes"), std::nullopt);
+  EXPECT_EQ(plain(prefetch.take("pawnforge_saved_games_v1")), uR"([{"id":"a","n":"Zoé"}])");
+  EXPECT_EQ(plain(prefetch.take("pawnforge_saved_games_v1")), std::nullopt);  // once only
+  EXPECT_EQ(plain(prefetch.take("pawnforge_settings_v1")), std::nullopt);     // changed since
+  EXPECT_EQ(plain(prefetch.take("pawnforge_client_v1")), std::nullopt);
+  EXPECT_EQ(plain(prefetch.take("Bad-Key")), std::nullopt);
+  EXPECT_EQ(plain(prefetch.take("notes")), std::nullopt);
   EXPECT_TRUE(prefetch.keys().empty());
 }
 
 TEST(StoreReaderTest, ReadAheadOfAMissingFolderGivesNothing) {
   test::TempDir tmp;
   StorePrefetch prefetch(tmp.path() / "absent");
-  EXPECT_EQ(prefetch.take("pawnforge_settings_v1"), std::nullopt);
+  EXPECT_EQ(plain(prefetch.take("pawnforge_settings_v1")), std::nullopt);
   prefetch.drop();
 }
 

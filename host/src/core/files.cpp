@@ -27,7 +27,8 @@ std::optional<FileIdentity> identityOf(const fs::path& file) {
   return identityFrom(info);
 }
 
-Result<std::string> readWholeFile(const fs::path& file, FileIdentity* identity) {
+template <class Text>
+Result<Text> readWholeFile(const fs::path& file, FileIdentity* identity) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return systemFailure(errno);
   // Read straight into a string of the file's size (a library can be 25 MB); a file that grows
@@ -35,8 +36,7 @@ Result<std::string> readWholeFile(const fs::path& file, FileIdentity* identity) 
   struct stat info {};
   const bool known = ::fstat(fd, &info) == 0;
   if (identity) *identity = known ? identityFrom(info) : FileIdentity{};
-  std::string text(known && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 65536,
-                   '\0');
+  Text text(known && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 65536, '\0');
   std::size_t used = 0;
   for (;;) {
     if (used == text.size()) text.resize(text.size() * 2);
@@ -54,6 +54,9 @@ Result<std::string> readWholeFile(const fs::path& file, FileIdentity* identity) 
   text.resize(used);
   return text;
 }
+
+template Result<std::string> readWholeFile(const fs::path&, FileIdentity*);
+template Result<LargeString> readWholeFile(const fs::path&, FileIdentity*);
 
 Result<Done> writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

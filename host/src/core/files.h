@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "huge_pages.h"
 #include "result.h"
 
 namespace pawnforge {
@@ -24,9 +25,11 @@ struct FileIdentity {
 std::optional<FileIdentity> identityOf(const std::filesystem::path& file);
 
 // The whole file as bytes; the system's error text when it cannot be read. `identity`, when
-// given, receives the identity of the very file read.
-Result<std::string> readWholeFile(const std::filesystem::path& file,
-                                  FileIdentity* identity = nullptr);
+// given, receives the identity of the very file read. `Text` is std::string or LargeString.
+template <class Text = std::string>
+Result<Text> readWholeFile(const std::filesystem::path& file, FileIdentity* identity = nullptr);
+extern template Result<std::string> readWholeFile(const std::filesystem::path&, FileIdentity*);
+extern template Result<LargeString> readWholeFile(const std::filesystem::path&, FileIdentity*);
 
 // Writes every byte, retrying short writes and interruptions.
 Result<Done> writeAll(int fd, std::string_view bytes);

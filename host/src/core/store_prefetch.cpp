@@ -3,7 +3,6 @@
 #include <system_error>
 
 #include "store.h"
-#include "store_reader.h"
 #include "utf8.h"
 
 namespace pawnforge {
@@ -24,10 +23,10 @@ void StorePrefetch::readAll() {
     const std::string key = file.stem().string();
     if (file.extension() != ".json" || !isValidStoreKey(key)) continue;
     FileIdentity identity;
-    auto text = readWholeFile(file, &identity);
+    auto bytes = readWholeFile<LargeString>(file, &identity);
     // Unreadable or not UTF-8: the caller's own read reports it.
-    if (!text || !isValidUtf8(text.value())) continue;
-    documents_.emplace(key, Document{identity, escapeNonAscii(text.value())});
+    auto text = bytes ? utf16FromUtf8(bytes.value()) : std::nullopt;
+    if (text) documents_.emplace(key, Document{identity, std::move(*text)});
   }
 }
 
@@ -37,14 +36,14 @@ void StorePrefetch::finish() {
   });
 }
 
-std::optional<std::string> StorePrefetch::take(std::string_view key) {
+std::optional<LargeU16String> StorePrefetch::take(std::string_view key) {
   finish();
   auto found = documents_.find(key);
   if (found == documents_.end()) return std::nullopt;
   Document document = std::move(found->second);
   documents_.erase(found);
   if (identityOf(folder_ / (std::string(key) + ".json")) != document.identity) return std::nullopt;
-  return std::move(document.json);
+  return std::move(document.text);
 }
 
 std::vector<std::string> StorePrefetch::keys() {

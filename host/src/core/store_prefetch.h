@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "files.h"
+#include "huge_pages.h"
 
 namespace pawnforge {
 
-// The store's documents read ahead on a thread of their own while the page loads, as the text
-// the page is given (escapeNonAscii). Each is handed out once, and only while its file is still
-// the one read: a document written since then is left for the caller to read again.
+// The store's documents read ahead on a thread of their own while the page loads, decoded to
+// UTF-16, the form the page's script engine parses without another copy. Each is handed out
+// once, and only while its file is still the one read: a document written since then is left for
+// the caller to read again.
 class StorePrefetch {
  public:
   explicit StorePrefetch(std::filesystem::path folder);
@@ -24,7 +26,7 @@ class StorePrefetch {
   StorePrefetch& operator=(const StorePrefetch&) = delete;
 
   // Waits for the read-ahead to end, then hands out `key`'s text if it is still current.
-  std::optional<std::string> take(std::string_view key);
+  std::optional<LargeU16String> take(std::string_view key);
 
   // The keys read ahead and not yet taken, in order.
   std::vector<std::string> keys();
@@ -35,7 +37,7 @@ class StorePrefetch {
  private:
   struct Document {
     FileIdentity identity;
-    std::string json;
+    LargeU16String text;
   };
   void readAll();
   void finish();

@@ -29,10 +29,6 @@ inline constexpr const char* kStoreReaderGlobal = "__PAWNFORGE_STORE_READER__";
 std::vector<StoredDocument> readStoredDocuments(const Store& store,
                                                 const std::vector<std::string>& keys);
 
-// The same JSON with every character past ASCII written as a \u escape, for text already
-// checked to be UTF-8 (a document that is not JSON stays not JSON).
-std::string escapeNonAscii(std::string_view utf8);
-
 // Compares a sent token with ours in time that does not depend on where they differ.
 bool sameToken(std::string_view sent, std::string_view expected);
 

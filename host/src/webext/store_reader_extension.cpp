@@ -2,15 +2,19 @@
 // reads stored documents straight from their files, so the start-up read of a large library
 // is a file read (started while the page loads) and one parse, not a 25 MB message between
 // processes.
+#include <JavaScriptCore/JavaScript.h>
+#include <dlfcn.h>
 #include <webkit2/webkit-web-extension.h>
 
 #include <filesystem>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "origin.h"
 #include "store_prefetch.h"
 #include "store_reader.h"
+#include "utf8.h"
 
 using namespace pawnforge;
 
@@ -26,95 +30,120 @@ ReaderConfig* config = nullptr;
 Store* store = nullptr;
 StorePrefetch* prefetch = nullptr;
 
-JSCValue* textValue(JSCContext* context, const std::string& text) {
-  GBytes* bytes = g_bytes_new(text.data(), text.size());
-  JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
-  g_bytes_unref(bytes);
+// What the page is given for one key: nothing, the document's text, or why it could not be read.
+using PageDocument = std::variant<NoDocument, LargeU16String, DocumentError>;
+
+class JsString {
+ public:
+  explicit JsString(const char* utf8) : ref_(JSStringCreateWithUTF8CString(utf8)) {}
+  ~JsString() { JSStringRelease(ref_); }
+  JsString(const JsString&) = delete;
+  JsString& operator=(const JsString&) = delete;
+  JSStringRef get() const { return ref_; }
+
+ private:
+  JSStringRef ref_;
+};
+
+JSValueRef utf8Value(JSContextRef context, const std::string& text) {
+  JsString string(text.c_str());
+  return JSValueMakeString(context, string.get());
+}
+
+JSValueRef utf16Value(JSContextRef context, std::u16string_view text) {
+  JSStringRef string =
+      JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(text.data()), text.size());
+  JSValueRef value = JSValueMakeString(context, string);
+  JSStringRelease(string);
   return value;
 }
 
-// {value} / {json} / {error} / null for one document, from its text with every character past
-// ASCII escaped. Pure ASCII is taken by the engine as it is (other text is first decoded to two
-// bytes a character), and the document is parsed here, once. A text that is not JSON comes
-// back as {json}, the same text escaped, for the page to ask the host for the exact one.
-JSCValue* documentValue(JSCContext* context, const StoredDocument& document) {
-  if (std::holds_alternative<NoDocument>(document)) return jsc_value_new_null(context);
-  JSCValue* object = jsc_value_new_object(context, nullptr, nullptr);
-  if (const auto* failed = std::get_if<DocumentError>(&document)) {
-    JSCValue* message = textValue(context, failed->message);
-    jsc_value_object_set_property(object, "error", message);
-    g_object_unref(message);
-    return object;
-  }
-  const std::string& json = std::get<DocumentText>(document).text;
-  // The parser reads up to the first NUL: a text holding one is never taken for JSON.
-  JSCValue* parsed = json.find('\0') == std::string::npos
-                         ? jsc_value_new_from_json(context, json.c_str())
-                         : nullptr;
-  if (jsc_context_get_exception(context)) {
-    jsc_context_clear_exception(context);
-    g_clear_object(&parsed);
-  }
-  if (parsed) {
-    jsc_value_object_set_property(object, "value", parsed);
-    g_object_unref(parsed);
-  } else {
-    JSCValue* text = textValue(context, json);
-    jsc_value_object_set_property(object, "json", text);
-    g_object_unref(text);
-  }
-  return object;
-}
-
-// The escaped text of `key`: read ahead while the page loaded, or now.
-StoredDocument readForPage(const std::string& key) {
-  if (auto json = prefetch->take(key)) return DocumentText{std::move(*json)};
-  auto documents = readStoredDocuments(*store, {key});
-  if (auto* text = std::get_if<DocumentText>(&documents.front()))
-    text->text = escapeNonAscii(text->text);
-  return std::move(documents.front());
-}
-
-// The keys asked for; `null` asks for every document read ahead.
-std::vector<std::string> keysOf(JSCValue* keys) {
-  if (jsc_value_is_null(keys)) return prefetch->keys();
-  std::vector<std::string> out;
-  if (!jsc_value_is_array(keys)) return out;
-  JSCValue* length = jsc_value_object_get_property(keys, "length");
-  const int count = jsc_value_to_int32(length);
-  g_object_unref(length);
-  for (int i = 0; i < count; ++i) {
-    JSCValue* key = jsc_value_object_get_property_at_index(keys, static_cast<guint>(i));
-    char* text = jsc_value_to_string(key);
-    out.emplace_back(text ? text : "");
-    g_free(text);
-    g_object_unref(key);
-  }
+std::string utf8Of(JSContextRef context, JSValueRef value) {
+  JSStringRef string = JSValueToStringCopy(context, value, nullptr);
+  if (!string) return {};
+  std::string out(JSStringGetMaximumUTF8CStringSize(string), '\0');
+  out.resize(JSStringGetUTF8CString(string, out.data(), out.size()) - 1);
+  JSStringRelease(string);
   return out;
 }
 
-// readStore(token, keys) → [[key, null | {value} | {json} | {error}], …]
-JSCValue* readStore(JSCValue* token, JSCValue* keys, gpointer) {
-  JSCContext* context = jsc_value_get_context(keys);
-  char* sent = jsc_value_to_string(token);
-  const bool allowed = sent && sameToken(sent, config->token);
-  g_free(sent);
-  if (!allowed) {
-    jsc_context_throw(context, "Lecture refusée");
-    return jsc_value_new_undefined(context);
+JSObjectRef objectWith(JSContextRef context, const char* name, JSValueRef value) {
+  JSObjectRef object = JSObjectMake(context, nullptr, nullptr);
+  JsString property(name);
+  JSObjectSetProperty(context, object, property.get(), value, kJSPropertyAttributeNone, nullptr);
+  return object;
+}
+
+// The engine's own constructor of a string over characters it does not copy: exported, though
+// not in the public headers. Without it the text (50 MB for a large library) is copied once more,
+// on the page's thread, before the parse.
+using NoCopyString = JSStringRef (*)(const JSChar*, size_t);
+const auto noCopyString =
+    reinterpret_cast<NoCopyString>(dlsym(RTLD_DEFAULT, "JSStringCreateWithCharactersNoCopy"));
+
+// The document parsed, or null when it is not JSON. The values made by the parse are copies,
+// so `text` may go as soon as this returns.
+JSValueRef parseJson(JSContextRef context, std::u16string_view text) {
+  const auto* characters = reinterpret_cast<const JSChar*>(text.data());
+  JSStringRef source = noCopyString ? noCopyString(characters, text.size())
+                                    : JSStringCreateWithCharacters(characters, text.size());
+  JSValueRef value = JSValueMakeFromJSONString(context, source);
+  JSStringRelease(source);
+  return value;
+}
+
+// null / {value} / {text} / {error} for one document: parsed here, once; a text that is not
+// JSON is given as it is.
+JSValueRef documentValue(JSContextRef context, const PageDocument& document) {
+  if (std::holds_alternative<NoDocument>(document)) return JSValueMakeNull(context);
+  if (const auto* failed = std::get_if<DocumentError>(&document))
+    return objectWith(context, "error", utf8Value(context, failed->message));
+  const auto& text = std::get<LargeU16String>(document);
+  if (JSValueRef parsed = parseJson(context, text)) return objectWith(context, "value", parsed);
+  return objectWith(context, "text", utf16Value(context, text));
+}
+
+// The text of `key`: read ahead while the page loaded, or now.
+PageDocument readForPage(const std::string& key) {
+  if (auto text = prefetch->take(key)) return std::move(*text);
+  auto documents = readStoredDocuments(*store, {key});
+  if (auto* read = std::get_if<DocumentText>(&documents.front())) {
+    if (auto text = utf16FromUtf8(read->text)) return std::move(*text);
+    return DocumentError{kInvalidUtf8};
   }
-  JSCValue* answer = jsc_value_new_array(context, G_TYPE_NONE);
-  const auto names = keysOf(keys);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    JSCValue* pair = jsc_value_new_array(context, G_TYPE_NONE);
-    JSCValue* name = textValue(context, names[i]);
-    JSCValue* value = documentValue(context, readForPage(names[i]));
-    jsc_value_object_set_property_at_index(pair, 0, name);
-    jsc_value_object_set_property_at_index(pair, 1, value);
-    jsc_value_object_set_property_at_index(answer, static_cast<guint>(i), pair);
-    g_object_unref(value);
-    g_object_unref(name);
-    g_object_unref(pair);
+  if (auto* failed = std::get_if<DocumentError>(&documents.front())) return std::move(*failed);
+  return NoDocument{};
+}
+
+// The keys asked for; `null` asks for every document read ahead.
+std::vector<std::string> keysOf(JSContextRef context, JSValueRef keys) {
+  if (JSValueIsNull(context, keys)) return prefetch->keys();
+  std::vector<std::string> out;
+  if (!JSValueIsArray(context, keys)) return out;
+  JSObjectRef list = JSValueToObject(context, keys, nullptr);
+  JsString lengthName("length");
+  const double length = JSValueToNumber(
+      context, JSObjectGetProperty(context, list, lengthName.get(), nullptr), nullptr);
+  for (unsigned i = 0; i < length; ++i)
+    out.push_back(utf8Of(context, JSObjectGetPropertyAtIndex(context, list, i, nullptr)));
+  return out;
+}
+
+// readStore(token, keys) → [[key, null | {value} | {text} | {error}], …]
+JSValueRef readStore(JSContextRef context, JSObjectRef, JSObjectRef, size_t count,
+                     const JSValueRef arguments[], JSValueRef* exception) {
+  if (count < 1 || !sameToken(utf8Of(context, arguments[0]), config->token)) {
+    JSValueRef message = utf8Value(context, "Lecture refusée");
+    *exception = JSObjectMakeError(context, 1, &message, nullptr);
+    return JSValueMakeUndefined(context);
+  }
+  const auto names = keysOf(context, count > 1 ? arguments[1] : JSValueMakeUndefined(context));
+  JSObjectRef answer = JSObjectMakeArray(context, 0, nullptr, nullptr);
+  for (unsigned i = 0; i < names.size(); ++i) {
+    const JSValueRef pair[] = {utf8Value(context, names[i]),
+                               documentValue(context, readForPage(names[i]))};
+    JSObjectSetPropertyAtIndex(context, answer, i, JSObjectMakeArray(context, 2, pair, nullptr),
+                               nullptr);
   }
   prefetch->drop();  // only the start-up read gains from it
   return answer;
@@ -125,16 +154,14 @@ JSCValue* readStore(JSCValue* token, JSCValue* keys, gpointer) {
 void onWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* frame, gpointer) {
   const char* uri = webkit_frame_get_uri(frame);
   if (!webkit_frame_is_main_frame(frame) || !uri || originOf(uri) != config->origin) return;
-  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-  JSCValue* function =
-      jsc_value_new_function(context, nullptr, G_CALLBACK(readStore), nullptr, nullptr,
-                             JSC_TYPE_VALUE, 2, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
-  JSCValue* global = jsc_context_get_global_object(context);
-  jsc_value_object_define_property_data(global, kStoreReaderGlobal, JSC_VALUE_PROPERTY_CONFIGURABLE,
-                                        function);
-  g_object_unref(global);
-  g_object_unref(function);
-  g_object_unref(context);
+  // The engine's own interface, not its GLib one: only it parses a text without copying it.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  JSGlobalContextRef context = webkit_frame_get_javascript_context_for_script_world(frame, world);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  JsString name(kStoreReaderGlobal);
+  JSObjectRef function = JSObjectMakeFunctionWithCallback(context, name.get(), readStore);
+  JSObjectSetProperty(context, JSContextGetGlobalObject(context), name.get(), function,
+                      kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontEnum, nullptr);
 }
 
 }  // namespace
