@@ -67,11 +67,8 @@ async function loadStore(
   return import('./store');
 }
 
-/**
- * The desktop's in-process reader: a JSON document parsed, any other text with every non-ASCII
- * character escaped.
- */
-function escapingReader(host: FakeHost) {
+/** The desktop's in-process reader: a JSON document parsed, any other text as it is. */
+function inProcessReader(host: FakeHost) {
   const calls: string[][] = [];
   const read = (keys: readonly string[]) => {
     calls.push([...keys]);
@@ -82,11 +79,7 @@ function escapingReader(host: FakeHost) {
         try {
           return { value: JSON.parse(text) as unknown };
         } catch {
-          const json = text.replace(
-            /[\u0080-\uffff]/g,
-            (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`,
-          );
-          return { json };
+          return { text };
         }
       }),
     );
@@ -132,13 +125,13 @@ describe('desktop mode', () => {
     expect(host.log).toHaveLength(1);
   });
 
-  it('takes parsed documents from the in-process reader, and asks the host for a text that is not JSON', async () => {
+  it('takes documents and texts that are not JSON from the in-process reader alone', async () => {
     const host = fakeHost({
       pawnforge_saved_games_v1: '[{"id":"bot_1","blackName":"Bot Équilibré ♞"}]',
       pawnforge_settings_v1: '',
       pawnforge_last_scan_v1: '{pas du JSON é',
     });
-    const reader = escapingReader(host);
+    const reader = inProcessReader(host);
     const store = await loadStore(host, reader.read);
     await store.preloadStore();
 
@@ -151,10 +144,7 @@ describe('desktop mode', () => {
       store.readValue('pawnforge_saved_games_v1'),
     );
     expect(store.readValue('pawnforge_settings_v1')).toBeNull();
-    // Only the document that is not JSON is read again, for its exact text.
-    expect(host.log.map((c) => `${c.name} ${c.key}`)).toEqual([
-      'store_read pawnforge_last_scan_v1',
-    ]);
+    expect(host.log).toEqual([]);
     expect(store.readText('pawnforge_last_scan_v1')).toBe('{pas du JSON é');
     expect(store.readValue('pawnforge_last_scan_v1')).toBeNull();
   });

@@ -39,11 +39,9 @@ let sessionFallback: string | null = null;
 
 /**
  * What the host gives for one key: a JSON document as `value`, parsed with the answer; a text
- * that is not JSON as `text` (`store_read_many`) or as `json` (the desktop's in-process reader:
- * escaped past ASCII, so its exact text is asked for again).
+ * that is not JSON as `text`.
  */
-type StoredDocument =
-  null | { value: unknown } | { text: string } | { json: string } | { error: string };
+type StoredDocument = null | { value: unknown } | { text: string } | { error: string };
 
 function readFailed(key: string, err: unknown): void {
   failedReads.add(key);
@@ -74,18 +72,14 @@ export async function preloadStore(): Promise<void> {
     for (const key of PRELOAD_KEYS) await readOne(key);
     return;
   }
-  const unread: string[] = [];
   PRELOAD_KEYS.forEach((key, i) => {
     const doc = documents[i];
     if (doc === null || typeof doc !== 'object') return;
     if ('value' in doc) cache.set(key, { text: null, parsed: true, value: doc.value });
-    else if ('json' in doc) {
-      if (doc.json !== '') unread.push(key); // an empty text is no document
-    } else if ('text' in doc && typeof doc.text === 'string' && doc.text !== '')
+    else if ('text' in doc && typeof doc.text === 'string' && doc.text !== '')
       cache.set(key, { text: doc.text, parsed: false, value: null });
     else if ('error' in doc) readFailed(key, new Error(String(doc.error)));
   });
-  for (const key of unread) await readOne(key);
 }
 
 function parseEntry(entry: Entry): unknown {
