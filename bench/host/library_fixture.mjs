@@ -1,4 +1,4 @@
-// Writes a saved-games document of N games (about 16 MB for 20,000), as the page stores it:
+// Writes a saved-games document of N games (about 26 MB for 20,000), as the page stores it:
 // a JSON array of records, newest first, each with a 60-move game.
 //   node bench/host/library_fixture.mjs <file> [games]
 import { readFileSync, writeFileSync } from 'node:fs';

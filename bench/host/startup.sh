@@ -8,6 +8,18 @@ host=$1 bare=$2 runs=${3:-7} games=${4:-20000}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export XDG_DATA_HOME=$scratch/data XDG_CACHE_HOME=$scratch/cache NO_AT_BRIDGE=1
+# Both windows paint the same way: without a GPU render node it may open, the host paints on the
+# CPU (WebKit's GPU painting would run on a software GL), so the bare window is told to as well.
+usable_gpu=no
+for node in /dev/dri/renderD*; do [ -r "$node" ] && [ -w "$node" ] && usable_gpu=yes; done
+if [ -n "${WEBKIT_SKIA_ENABLE_CPU_RENDERING+set}" ]; then
+  renderer="what WEBKIT_SKIA_ENABLE_CPU_RENDERING=$WEBKIT_SKIA_ENABLE_CPU_RENDERING says"
+elif [ "$usable_gpu" = no ]; then
+  export WEBKIT_SKIA_ENABLE_CPU_RENDERING=1
+  renderer="the CPU (no GPU render node)"
+else
+  renderer="the GPU (WebKit's default)"
+fi
 # Every request the host's page makes is logged; the run fails if one would leave the machine.
 export PAWNFORGE_REQUEST_LOG=$scratch/requests.log
 
@@ -36,7 +48,8 @@ for ((i = 0; i < runs; i++)); do
 done
 b=$(median <"$scratch/bare") h=$(median <"$scratch/host")
 awk -v b="$b" -v h="$h" -v n="$runs" 'BEGIN {
-  printf "start-up to first paint: %d runs each, host %d ms, bare WebKitGTK %d ms, ratio %.3f (medians)\n", n, h, b, h / b }'
+  printf "start-up to first paint: %d runs each, host %d ms, bare WebKitGTK %d ms, ratio %.3f (medians; target <= 1.25)\n", n, h, b, h / b }'
+echo "  both windows painting on $renderer"
 
 # The same host with a large library: its own data folder holding the saved-games document,
 # read through the real bridge before the home screen shows.

@@ -16,6 +16,7 @@
 #include "host_context.h"
 #include "main_window.h"
 #include "origin.h"
+#include "painting.h"
 #include "paths.h"
 #include "store.h"
 #include "worker_pool.h"
@@ -38,6 +39,8 @@ void onActivate(GtkApplication* app, gpointer data) {
 
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
+  // Before the web process starts: it inherits the choice.
+  if (shouldPaintOnCpu(processEnv(), "/dev/dri")) ::setenv(kCpuPaintingVariable, "1", 0);
   const std::vector<std::string> args(argv, argv + argc);  // kept for restarts
   auto* host = new HostContext;
   registerFacilities(*host, args);
