@@ -3,7 +3,6 @@
 // is a file read (started while the page loads) and one parse, not a 25 MB message between
 // processes.
 #include <JavaScriptCore/JavaScript.h>
-#include <dlfcn.h>
 #include <webkit2/webkit-web-extension.h>
 
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "json_text.h"
 #include "origin.h"
 #include "store_prefetch.h"
 #include "store_reader.h"
@@ -74,24 +74,6 @@ JSObjectRef objectWith(JSContextRef context, const char* name, JSValueRef value)
   return object;
 }
 
-// The engine's own constructor of a string over characters it does not copy: exported, though
-// not in the public headers. Without it the text (50 MB for a large library) is copied once more,
-// on the page's thread, before the parse.
-using NoCopyString = JSStringRef (*)(const JSChar*, size_t);
-const auto noCopyString =
-    reinterpret_cast<NoCopyString>(dlsym(RTLD_DEFAULT, "JSStringCreateWithCharactersNoCopy"));
-
-// The document parsed, or null when it is not JSON. The values made by the parse are copies,
-// so `text` may go as soon as this returns.
-JSValueRef parseJson(JSContextRef context, std::u16string_view text) {
-  const auto* characters = reinterpret_cast<const JSChar*>(text.data());
-  JSStringRef source = noCopyString ? noCopyString(characters, text.size())
-                                    : JSStringCreateWithCharacters(characters, text.size());
-  JSValueRef value = JSValueMakeFromJSONString(context, source);
-  JSStringRelease(source);
-  return value;
-}
-
 // null / {value} / {text} / {error} for one document: parsed here, once; a text that is not
 // JSON is given as it is.
 JSValueRef documentValue(JSContextRef context, const PageDocument& document) {
@@ -99,7 +81,7 @@ JSValueRef documentValue(JSContextRef context, const PageDocument& document) {
   if (const auto* failed = std::get_if<DocumentError>(&document))
     return objectWith(context, "error", utf8Value(context, failed->message));
   const auto& text = std::get<LargeU16String>(document);
-  if (JSValueRef parsed = parseJson(context, text)) return objectWith(context, "value", parsed);
+  if (JSValueRef parsed = parseJsonText(context, text)) return objectWith(context, "value", parsed);
   return objectWith(context, "text", utf16Value(context, text));
 }
 
