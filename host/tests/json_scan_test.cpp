@@ -117,7 +117,7 @@ TEST(JsonScanTest, AgreesWithAFullParserOnMutatedDocuments) {
       // A number past the double range is Infinity to the page but an error to the full
       // parser; such texts say nothing about the grammar.
       try {
-        (void)json::parse(text);
+        [[maybe_unused]] const json parsed = json::parse(text);
       } catch (const json::out_of_range&) {
         continue;
       } catch (const json::exception&) {
