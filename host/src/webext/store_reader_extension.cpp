@@ -116,7 +116,7 @@ JSValueRef readStore(JSContextRef context, JSObjectRef, JSObjectRef, size_t coun
                      const JSValueRef arguments[], JSValueRef* exception) {
   if (count < 1 || !sameToken(utf8Of(context, arguments[0]), config->token)) {
     JSValueRef message = utf8Value(context, "Lecture refusée");
-    *exception = JSObjectMakeError(context, 1, &message, nullptr);
+    if (exception) *exception = JSObjectMakeError(context, 1, &message, nullptr);
     return JSValueMakeUndefined(context);
   }
   const auto names = keysOf(context, count > 1 ? arguments[1] : JSValueMakeUndefined(context));
