@@ -13,14 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-EnvLookup envOf(std::map<std::string, std::string> vars) {
-  return [vars = std::move(vars)](const char* name) -> std::optional<std::string> {
-    auto found = vars.find(name);
-    if (found == vars.end()) return std::nullopt;
-    return found->second;
-  };
-}
-
 TEST(PaintingTest, PaintsOnTheCpuOnlyWithoutAUsableRenderNodeAndNoChoiceMade) {
   struct Case {
     std::vector<std::string> nodes;
@@ -37,10 +29,10 @@ TEST(PaintingTest, PaintsOnTheCpuOnlyWithoutAUsableRenderNodeAndNoChoiceMade) {
   for (const auto& c : cases) {
     test::TempDir tmp;
     for (const auto& node : c.nodes) test::writeFile(tmp.path() / node, "");
-    EXPECT_EQ(shouldPaintOnCpu(envOf(c.env), tmp.path()), c.cpu) << c.nodes.size();
+    EXPECT_EQ(shouldPaintOnCpu(test::envOf(c.env), tmp.path()), c.cpu) << c.nodes.size();
   }
   test::TempDir tmp;
-  EXPECT_TRUE(shouldPaintOnCpu(envOf({}), tmp.path() / "absent"));
+  EXPECT_TRUE(shouldPaintOnCpu(test::envOf({}), tmp.path() / "absent"));
 }
 
 }  // namespace

@@ -11,14 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-EnvLookup envOf(std::map<std::string, std::string> vars) {
-  return [vars = std::move(vars)](const char* name) -> std::optional<std::string> {
-    const auto found = vars.find(name);
-    if (found == vars.end()) return std::nullopt;
-    return found->second;
-  };
-}
-
 TEST(PathsTest, StoreFolderFollowsXdgDataHome) {
   struct Case {
     std::map<std::string, std::string> env;
@@ -34,7 +26,7 @@ TEST(PathsTest, StoreFolderFollowsXdgDataHome) {
        "/home/zoe/.local/share/com.pawnforge.desktop"},
   };
   for (const auto& c : cases) {
-    auto folder = storeFolder(envOf(c.env));
+    auto folder = storeFolder(test::envOf(c.env));
     ASSERT_TRUE(folder.ok());
     EXPECT_EQ(folder.value(), fs::path(c.folder));
   }
@@ -52,7 +44,8 @@ TEST(PathsTest, CacheFolderFollowsXdgCacheHome) {
       {{{"HOME", "/home/zoe"}, {"XDG_CACHE_HOME", "rel/cache"}},
        "/home/zoe/.cache/com.pawnforge.desktop"},
   };
-  for (const auto& c : cases) EXPECT_EQ(cacheFolder(envOf(c.env)).value(), fs::path(c.folder));
+  for (const auto& c : cases)
+    EXPECT_EQ(cacheFolder(test::envOf(c.env)).value(), fs::path(c.folder));
 }
 
 TEST(PathsTest, WebViewFilesStayInTheProgramsOwnFolders) {
@@ -73,7 +66,7 @@ TEST(PathsTest, WebViewFilesStayInTheProgramsOwnFolders) {
        "/home/zoe/.cache/com.pawnforge.desktop"},
   };
   for (const auto& c : cases) {
-    auto folders = webDataFolders(envOf(c.env));
+    auto folders = webDataFolders(test::envOf(c.env));
     ASSERT_TRUE(folders.ok());
     EXPECT_EQ(folders.value().data, fs::path(c.data));
     EXPECT_EQ(folders.value().cache, fs::path(c.cache));
@@ -121,7 +114,7 @@ TEST(PathsTest, DocumentsFolderComesFromUserDirsOrFallsBack) {
   test::TempDir tmp;
   const std::string home = (tmp.path() / "home").string();
   const std::string config = (tmp.path() / "config").string();
-  auto env = envOf({{"HOME", home}, {"XDG_CONFIG_HOME", config}});
+  auto env = test::envOf({{"HOME", home}, {"XDG_CONFIG_HOME", config}});
   EXPECT_EQ(documentsDir(env).value(), fs::path(home) / "Documents");
   fs::create_directories(config);
   test::writeFile(fs::path(config) / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");

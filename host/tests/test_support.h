@@ -1,8 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "paths.h"
 
 namespace pawnforge::test {
 
@@ -18,6 +21,9 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// An environment of exactly these variables.
+EnvLookup envOf(std::map<std::string, std::string> vars);
 
 std::string readFile(const std::filesystem::path& file);
 void writeFile(const std::filesystem::path& file, const std::string& text);
