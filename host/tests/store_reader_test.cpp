@@ -46,15 +46,16 @@ TEST(StoreReaderTest, ReadAheadHandsOutCurrentDocumentsOnce) {
   test::writeFile(folder / "pawnforge_settings_v1.json", R"({"muted":false})");
   test::writeFile(folder / "pawnforge_client_v1.json", "\xFF");  // not UTF-8: left to the store
   test::writeFile(folder / "Bad-Key.json", "{}");
-  test::writeFile(folder / "notes.txt", "{}");
+  test::writeFile(folder / "e2e_probe_v1.json", "{}");  // not asked for: never read
 
-  StorePrefetch prefetch(folder);
+  StorePrefetch prefetch(folder, {"pawnforge_saved_games_v1", "pawnforge_settings_v1",
+                                  "pawnforge_client_v1", "pawnforge_last_scan_v1", "Bad-Key"});
   // Written again after the read-ahead: a new file renamed over the old one, as the store does.
   prefetch.take("no_such_key_v1");  // waits for the read-ahead to end
   test::writeFile(folder / "next.tmp", R"({"muted":true})");
   fs::rename(folder / "next.tmp", folder / "pawnforge_settings_v1.json");
 
-  // Read ahead: the documents of the store that are UTF-8, under valid keys.
+  // Read ahead: the documents asked for that exist, are UTF-8 and have valid keys.
   EXPECT_EQ(prefetch.keys(),
             (std::vector<std::string>{"pawnforge_saved_games_v1", "pawnforge_settings_v1"}));
   EXPECT_EQ(plain(prefetch.take("pawnforge_saved_games_v1")), uR"([{"id":"a","n":"Zoé"}])");
@@ -62,13 +63,13 @@ TEST(StoreReaderTest, ReadAheadHandsOutCurrentDocumentsOnce) {
   EXPECT_EQ(plain(prefetch.take("pawnforge_settings_v1")), std::nullopt);     // changed since
   EXPECT_EQ(plain(prefetch.take("pawnforge_client_v1")), std::nullopt);
   EXPECT_EQ(plain(prefetch.take("Bad-Key")), std::nullopt);
-  EXPECT_EQ(plain(prefetch.take("notes")), std::nullopt);
+  EXPECT_EQ(plain(prefetch.take("e2e_probe_v1")), std::nullopt);
   EXPECT_TRUE(prefetch.keys().empty());
 }
 
 TEST(StoreReaderTest, ReadAheadOfAMissingFolderGivesNothing) {
   test::TempDir tmp;
-  StorePrefetch prefetch(tmp.path() / "absent");
+  StorePrefetch prefetch(tmp.path() / "absent", {"pawnforge_settings_v1"});
   EXPECT_EQ(plain(prefetch.take("pawnforge_settings_v1")), std::nullopt);
   prefetch.drop();
 }

@@ -1,7 +1,5 @@
 #include "store_prefetch.h"
 
-#include <system_error>
-
 #include "store.h"
 #include "utf8.h"
 
@@ -9,21 +7,18 @@ namespace pawnforge {
 
 namespace fs = std::filesystem;
 
-StorePrefetch::StorePrefetch(fs::path folder)
-    : folder_(std::move(folder)), thread_([this] { readAll(); }) {}
+StorePrefetch::StorePrefetch(fs::path folder, std::vector<std::string> keys)
+    : folder_(std::move(folder)), thread_([this, keys = std::move(keys)] { readAll(keys); }) {}
 
 StorePrefetch::~StorePrefetch() {
   finish();
 }
 
-void StorePrefetch::readAll() {
-  std::error_code ec;
-  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path& file = it->path();
-    const std::string key = file.stem().string();
-    if (file.extension() != ".json" || !isValidStoreKey(key)) continue;
+void StorePrefetch::readAll(const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) {
+    if (!isValidStoreKey(key)) continue;
     FileIdentity identity;
-    auto bytes = readWholeFile<LargeString>(file, &identity);
+    auto bytes = readWholeFile<LargeString>(folder_ / (key + ".json"), &identity);
     // Unreadable or not UTF-8: the caller's own read reports it.
     auto text = bytes ? utf16FromUtf8(bytes.value()) : std::nullopt;
     if (text) documents_.emplace(key, Document{identity, std::move(*text)});

@@ -14,13 +14,13 @@
 
 namespace pawnforge {
 
-// The store's documents read ahead on a thread of their own while the page loads, decoded to
-// UTF-16, the form the page's script engine parses without another copy. Each is handed out
+// Some of the store's documents read ahead on a thread of their own while the page loads, decoded
+// to UTF-16, the form the page's script engine parses without another copy. Each is handed out
 // once, and only while its file is still the one read: a document written since then is left for
 // the caller to read again.
 class StorePrefetch {
  public:
-  explicit StorePrefetch(std::filesystem::path folder);
+  StorePrefetch(std::filesystem::path folder, std::vector<std::string> keys);
   ~StorePrefetch();
   StorePrefetch(const StorePrefetch&) = delete;
   StorePrefetch& operator=(const StorePrefetch&) = delete;
@@ -28,7 +28,7 @@ class StorePrefetch {
   // Waits for the read-ahead to end, then hands out `key`'s text if it is still current.
   std::optional<LargeU16String> take(std::string_view key);
 
-  // The keys read ahead and not yet taken, in order.
+  // The keys read ahead and not yet taken.
   std::vector<std::string> keys();
 
   // Frees what was read ahead and not taken.
@@ -39,7 +39,7 @@ class StorePrefetch {
     FileIdentity identity;
     LargeU16String text;
   };
-  void readAll();
+  void readAll(const std::vector<std::string>& keys);
   void finish();
 
   std::filesystem::path folder_;

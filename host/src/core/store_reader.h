@@ -26,6 +26,11 @@ using StoredDocument = std::variant<NoDocument, DocumentText, DocumentError>;
 inline constexpr const char* kWebExtensionsFolder = "web-extensions";
 inline constexpr const char* kStoreReaderGlobal = "__PAWNFORGE_STORE_READER__";
 
+// The documents the page reads before its first screen (its preload list, in the same order):
+// the only ones worth reading ahead.
+inline constexpr const char* kPreloadKeys[] = {"pawnforge_saved_games_v1", "pawnforge_settings_v1",
+                                               "pawnforge_last_scan_v1", "pawnforge_client_v1"};
+
 std::vector<StoredDocument> readStoredDocuments(const Store& store,
                                                 const std::vector<std::string>& keys);
 

@@ -158,7 +158,7 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
   store = new Store([] { return Result<std::filesystem::path>(config->folder); });
   // The page asks for its documents as soon as its script runs; reading starts now, beside the
   // page's own loading.
-  prefetch = new StorePrefetch(config->folder);
+  prefetch = new StorePrefetch(config->folder, {std::begin(kPreloadKeys), std::end(kPreloadKeys)});
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(onWindowObjectCleared), nullptr);
 }

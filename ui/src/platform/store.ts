@@ -5,7 +5,10 @@
 // immutable: build a new object instead of changing one you read or wrote.
 import { invoke, isDesktop, readStore } from './bridge';
 
-/** Read before the first render, in this order. */
+/**
+ * Read before the first render, in this order. The desktop host reads the same list ahead
+ * (`kPreloadKeys`).
+ */
 export const PRELOAD_KEYS = [
   'pawnforge_saved_games_v1',
   'pawnforge_settings_v1',
