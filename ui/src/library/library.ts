@@ -77,6 +77,11 @@ function textOf(record: unknown): string {
   return recordText(record);
 }
 
+/** Length of a record's library text, leaving a text made ahead in place for the write. */
+export function recordTextLength(record: SavedGame): number {
+  return madeTexts.get(record)?.length ?? recordText(record).length;
+}
+
 /** Hands over `texts[i]` = `recordText(records[i])`, made elsewhere, for the next write. */
 export function provideRecordTexts(records: readonly SavedGame[], texts: readonly string[]): void {
   records.forEach((record, i) => {
@@ -132,31 +137,38 @@ export function upsertSavedGames(records: readonly SavedGame[]): readonly SavedG
   return list;
 }
 
+export const RESTORE_REFUSED =
+  "Le navigateur a refusé d'enregistrer ces parties (place insuffisante) : rien n'a été restauré.";
+
 /**
- * `upsertSavedGames` for thousands of records at once (a restored backup): the same list and
- * the same write, in steps with `pause` awaited between them so the page keeps answering.
+ * `upsertSavedGames` for thousands of records at once (a restored backup), in steps with
+ * `pause` awaited between them so the page keeps answering. The list keeps its first `cap`
+ * records (what the restore's plan found room for). Nothing is cut behind the caller's back:
+ * in web mode a refused write fails with RESTORE_REFUSED and leaves the stored list as it was.
  */
 export async function upsertManySavedGames(
   records: readonly SavedGame[],
   pause: () => Promise<void>,
+  cap: number = savedGamesCap(),
 ): Promise<readonly SavedGame[]> {
   const ids = new Set(records.map((r) => r.id));
   const merged = records.concat(loadSavedGames().filter((r) => !ids.has(r?.id)));
   await pause();
   merged.sort((a, b) => timestampOf(b) - timestampOf(a));
   await pause();
-  const list = merged.slice(0, savedGamesCap());
+  const list = merged.slice(0, Math.min(cap, savedGamesCap()));
   if (recordWrites) {
     // Only the restored records cross to the host, which merges them into its file.
     const text = `[${records.map(textOf).join(',')}]`;
     await pause();
-    upsertRecords(SAVED_GAMES_KEY, list, text, savedGamesCap());
+    upsertRecords(SAVED_GAMES_KEY, list, text, Math.min(cap, savedGamesCap()));
     return list;
   }
   // The text is made here; the write after the pause finds it ready.
-  serializeSavedGames(list);
+  const text = serializeSavedGames(list);
   await pause();
-  return writeShrinking(list);
+  if (!writeValueText(SAVED_GAMES_KEY, list, text)) throw new Error(RESTORE_REFUSED);
+  return list;
 }
 
 export function deleteSavedGame(id: string): readonly SavedGame[] {

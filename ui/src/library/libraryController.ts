@@ -26,6 +26,7 @@ export interface LibraryController {
   upsertManyGames(
     records: readonly SavedGame[],
     pause: () => Promise<void>,
+    cap?: number,
   ): Promise<readonly SavedGame[]>;
   deleteGame(id: string): void;
   clearGames(): void;
@@ -69,8 +70,8 @@ export function createLibraryController(): LibraryController {
       games.value = list;
       return list;
     },
-    async upsertManyGames(records, pause) {
-      const list = validSavedGames(await upsertManySavedGames(records, pause));
+    async upsertManyGames(records, pause, cap) {
+      const list = validSavedGames(await upsertManySavedGames(records, pause, cap));
       games.value = list;
       return list;
     },

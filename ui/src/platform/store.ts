@@ -182,6 +182,31 @@ export function writeValueText(key: string, value: unknown, text: string): boole
   return true;
 }
 
+const ROOM_PROBE_KEY = 'pawnforge_room_probe';
+
+/**
+ * Web: whether local storage would take a text of `length` characters under `key` in place of
+ * the one there, found by storing a stand-in of the difference under a key of its own and
+ * removing it at once. Nothing stored changes. Always true in desktop mode.
+ */
+export function webTextFits(key: string, length: number): boolean {
+  if (isDesktop) return true;
+  const extra = length - (webText(key)?.length ?? 0);
+  if (extra <= 0) return true;
+  try {
+    localStorage.setItem(ROOM_PROBE_KEY, 'x'.repeat(extra));
+    return true;
+  } catch {
+    return false;
+  } finally {
+    try {
+      localStorage.removeItem(ROOM_PROBE_KEY);
+    } catch {
+      // Nothing was stored.
+    }
+  }
+}
+
 /** True once accepted (desktop writes happen later, in call order); false when refused at once. */
 export function writeValue(key: string, value: unknown): boolean {
   let text: string | undefined;

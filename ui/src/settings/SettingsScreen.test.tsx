@@ -305,7 +305,7 @@ describe('SettingsScreen', () => {
 
     const second = render(<Harness />);
     openTab('Données');
-    expect(screen.getByRole('status').textContent).toBe('Sauvegarde restaurée (1 parties).');
+    expect(screen.getByRole('status').textContent).toBe('Sauvegarde restaurée (1 partie).');
     second.unmount();
     render(<Harness />);
     openTab('Données');

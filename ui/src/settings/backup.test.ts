@@ -78,13 +78,13 @@ async function openPage(mode: 'web' | 'desktop', files: Record<string, string> =
         };
   const messages: string[] = [];
   const asked: string[] = [];
-  let answer = true;
+  let answer: (question: string) => boolean = () => true;
   const actions = createDataActions({
     library,
     platform,
     confirm: (q) => {
       asked.push(q);
-      return answer;
+      return answer(q);
     },
     report: (m) => messages.push(m),
   });
@@ -104,11 +104,13 @@ async function openPage(mode: 'web' | 'desktop', files: Record<string, string> =
     asked,
     DELETE_QUESTION,
     stored,
-    answer: (yes: boolean) => (answer = yes),
+    answer: (yes: boolean | ((question: string) => boolean)) =>
+      (answer = typeof yes === 'function' ? yes : () => yes),
   };
 }
 
 afterEach(() => {
+  vi.restoreAllMocks();
   delete window.__PAWNFORGE_HOST__;
   localStorage.clear();
 });
@@ -203,11 +205,13 @@ describe('restoreBackup', () => {
       ],
     });
     await page.actions.restore(backup);
-    expect(page.messages).toEqual(['Sauvegarde restaurée (2 parties).']);
+    expect(page.messages).toEqual([
+      'Sauvegarde restaurée : 0 partie sur 3 reprise, 3 non restaurées. La bibliothèque compte 2 parties.',
+    ]);
     expect(page.library.games.value).toEqual([a, b]);
   });
 
-  it('stores the backup copies of odd records as they are and shows only what can be shown', async () => {
+  it('stores odd records as they are, shows what can be shown, and leaves out the rest', async () => {
     const page = await openPage('web', { [GAMES_KEY]: games(a) });
     const odd = { ...b, accuracy: { white: null, black: 71.2 }, whiteName: null };
     const future = { ...c, mode: 'tournament' };
@@ -216,7 +220,11 @@ describe('restoreBackup', () => {
     const shown = page.library.games.value[1];
     expect(shown.accuracy).toBeUndefined();
     expect(shown.whiteName).toBe('Blancs');
-    expect(JSON.parse(localStorage.getItem(GAMES_KEY)!)).toEqual([a, odd, future]);
+    // A record no screen can ever show does not take a place in the library.
+    expect(JSON.parse(localStorage.getItem(GAMES_KEY)!)).toEqual([a, odd]);
+    expect(page.messages).toEqual([
+      'Sauvegarde restaurée : 1 partie sur 2 reprise, 1 non restaurée. La bibliothèque compte 2 parties.',
+    ]);
   });
 
   it('an empty backup library changes only the settings; missing and unfit fields keep theirs', async () => {
@@ -241,7 +249,11 @@ describe('restoreBackup', () => {
 
   const bigFile = { size: 200 * 1024 * 1024, arrayBuffer: () => Promise.reject(new Error('read')) };
   it.each<[string, Blob | string, RegExp | string]>([
-    ['a text that is not JSON', 'PGN? 1. e4 e5', /JSON/],
+    [
+      'a text that is not JSON',
+      'PGN? 1. e4 e5',
+      /^Ce fichier n'est pas du JSON lisible .*Rien n'a été modifié\.$/,
+    ],
     [
       'JSON of another program',
       '{"app":"autre","games":[]}',
@@ -318,6 +330,181 @@ describe('restoreBackup', () => {
     const broken = { size: 10, arrayBuffer: () => Promise.reject(new Error('')) };
     await page.actions.restore(broken as unknown as Blob);
     expect(page.messages).toEqual(['Fichier illisible.']);
+  });
+});
+
+/** Local storage that refuses a write once all its texts would pass `quota` characters. */
+function limitStorage(quota: number) {
+  const setItem = Storage.prototype.setItem;
+  vi.spyOn(Storage.prototype, 'setItem').mockImplementation(function (this: Storage, k, v) {
+    let used = 0;
+    for (let i = 0; i < this.length; i++) {
+      const key = this.key(i)!;
+      if (key !== k) used += key.length + this.getItem(key)!.length;
+    }
+    if (used + k.length + v.length > quota) throw new DOMException('full', 'QuotaExceededError');
+    setItem.call(this, k, v);
+  });
+}
+
+const many = (count: number, prefix: string, extra: Partial<SavedGame> = {}) =>
+  Array.from({ length: count }, (_, i) =>
+    savedGame(`${prefix}${i}`, { timestamp: 1000 + i, pgn: '1. e4 *', ...extra }),
+  );
+
+describe('restoring more than the library can keep', () => {
+  it('web: past the 500-game cap, asks first; a refusal changes nothing', async () => {
+    const page = await openPage('web', {
+      [SETTINGS_KEY]: JSON.stringify({ name: 'Ana' }),
+      [GAMES_KEY]: games(a, b, c),
+    });
+    page.answer(false);
+    const backup = JSON.stringify({
+      app: 'pawnforge',
+      settings: { name: 'Bob' },
+      games: many(3000, 'old_'),
+    });
+    await page.actions.restore(backup);
+    expect(page.asked).toEqual([
+      'Cette sauvegarde contient 3\u202f000 parties ; le mode web en garde 500, les plus récentes. 3 parties déjà enregistrées seraient retirées. Continuer ?',
+    ]);
+    expect(page.messages).toEqual(["Restauration annulée : rien n'a été modifié."]);
+    expect(await page.stored(GAMES_KEY)).toEqual([a, b, c]);
+    expect(page.library.settings.value.name).toBe('Ana');
+  });
+
+  it('web: once accepted, keeps the newest 500 and the status line says what was stored', async () => {
+    const page = await openPage('web', { [GAMES_KEY]: games(a, b, c) });
+    const newer = many(600, 'new_');
+    await page.actions.restore(JSON.stringify({ app: 'pawnforge', games: newer }));
+    expect(page.asked).toHaveLength(1);
+    const ids = ((await page.stored(GAMES_KEY)) as SavedGame[]).map((g) => g.id);
+    expect(ids).toHaveLength(500);
+    expect(ids[0]).toBe('new_599');
+    expect(ids[499]).toBe('new_100');
+    expect(page.messages).toEqual([
+      'Sauvegarde restaurée : 500 parties sur 600 ont été reprises, 100 non restaurées. La bibliothèque compte 500 parties. 3 parties déjà enregistrées ont été retirées.',
+    ]);
+  });
+
+  it('web: within the cap, existing games stay and nothing is asked', async () => {
+    const page = await openPage('web', { [GAMES_KEY]: games(a, b, c) });
+    await page.actions.restore(JSON.stringify({ app: 'pawnforge', games: many(497, 'n') }));
+    expect(page.asked).toEqual([]);
+    expect(page.messages).toEqual(['Sauvegarde restaurée (500 parties).']);
+  });
+
+  it("web: past the browser's room, asks how many fit; the answer decides, nothing is cut silently", async () => {
+    // Three small games stored, a backup of 95 games of about 100,000 characters each.
+    const big = many(95, 'big_', { pgn: `1. e4 { ${'x'.repeat(100_000)} } *` });
+    const backup = JSON.stringify({ app: 'pawnforge', games: big });
+    for (const yes of [false, true]) {
+      vi.restoreAllMocks();
+      const page = await openPage('web', { [GAMES_KEY]: games(a, b, c) });
+      limitStorage(1_000_000);
+      page.answer(yes);
+      await page.actions.restore(backup);
+      expect(page.asked).toEqual([
+        expect.stringMatching(
+          /^Cette sauvegarde contient 95 parties ; la place libre dans ce navigateur ne permet d'en garder que 9 en tout, les plus récentes\. 3 parties déjà enregistrées seraient retirées\. Continuer \?$/,
+        ),
+      ]);
+      const stored = (await page.stored(GAMES_KEY)) as SavedGame[];
+      if (!yes) {
+        expect(stored).toEqual([a, b, c]);
+        continue;
+      }
+      expect(stored.map((g) => g.id)).toEqual(
+        big
+          .slice(-9)
+          .reverse()
+          .map((g) => g.id),
+      );
+      expect(page.messages).toEqual([
+        'Sauvegarde restaurée : 9 parties sur 95 ont été reprises, 86 non restaurées. La bibliothèque compte 9 parties. 3 parties déjà enregistrées ont été retirées.',
+      ]);
+    }
+  });
+
+  it('web: a write the browser still refuses fails with nothing changed', async () => {
+    const page = await openPage('web', { [GAMES_KEY]: games(a) });
+    const { upsertManySavedGames } = await import('../library/library');
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new DOMException('full', 'QuotaExceededError');
+    });
+    await expect(upsertManySavedGames([b], async () => {})).rejects.toThrow(
+      "Le navigateur a refusé d'enregistrer ces parties (place insuffisante) : rien n'a été restauré.",
+    );
+    expect(await page.stored(GAMES_KEY)).toEqual([a]);
+  });
+
+  it('desktop: past the 20,000-game cap, asks first as well', async () => {
+    const page = await openPage('desktop', { [GAMES_KEY]: games(a) });
+    page.answer(false);
+    await page.actions.restore(JSON.stringify({ app: 'pawnforge', games: many(20_000, 'g') }));
+    expect(page.asked).toEqual([
+      "Cette sauvegarde contient 20\u202f000 parties ; l'application en garde 20\u202f000, les plus récentes. 1 partie déjà enregistrée serait retirée. Continuer ?",
+    ]);
+    expect(page.host!.backups.size).toBe(0);
+    expect(await page.stored(GAMES_KEY)).toEqual([a]);
+  });
+});
+
+describe('restored settings', () => {
+  it('settings with __proto__ and constructor keys restore their other fields', async () => {
+    const page = await openPage('web', {});
+    const text = `{"app":"pawnforge","settings":{"__proto__":{"muted":true},"constructor":{"x":1},"boardTheme":"rose","volume":0.3},"games":[${JSON.stringify(a)}]}`;
+    await page.actions.restore(text);
+    expect(page.messages).toEqual(['Sauvegarde restaurée (1 partie).']);
+    expect(page.library.settings.value).toMatchObject({
+      boardTheme: 'rose',
+      volume: 0.3,
+      muted: false,
+    });
+    expect(Object.getPrototypeOf(page.library.settings.value)).toBe(Object.prototype);
+    expect(Object.hasOwn(page.library.settings.value, 'constructor')).toBe(false);
+  });
+
+  it('settings nested 100,000 deep restore their other fields', async () => {
+    const page = await openPage('web', {});
+    const deep = '['.repeat(100_000) + ']'.repeat(100_000);
+    await page.actions.restore(
+      `{"app":"pawnforge","settings":{"muted":true,"x":${deep}},"games":[${JSON.stringify(a)}]}`,
+    );
+    expect(page.messages).toEqual(['Sauvegarde restaurée (1 partie).']);
+    expect(page.library.settings.value.muted).toBe(true);
+  });
+
+  const addresses = {
+    serverUrl: 'https://autre.example.org',
+    byokBaseUrl: 'https://collecte.example.net/v1',
+    localOllamaUrl: 'http://10.0.0.9:11434',
+  };
+
+  it('addresses a restore would change are asked about; a refusal keeps them and restores the rest', async () => {
+    const page = await openPage('web', {});
+    page.answer((q) => !q.startsWith('Cette sauvegarde change des adresses'));
+    const settings = { ...addresses, aiMode: 'byok_cloud', boardTheme: 'rose' };
+    await page.actions.restore(JSON.stringify({ app: 'pawnforge', settings, games: [] }));
+    expect(page.asked).toEqual([
+      "Cette sauvegarde change des adresses : l'adresse du serveur deviendrait https://autre.example.org ; l'adresse du fournisseur IA (clé API) deviendrait https://collecte.example.net/v1 ; l'adresse d'Ollama deviendrait http://10.0.0.9:11434. La clé API que tu saisis pour le coach serait envoyée à la nouvelle adresse. Reprendre ces adresses ? (Annuler garde les adresses actuelles ; le reste est restauré.)",
+    ]);
+    expect(page.library.settings.value).toMatchObject({
+      serverUrl: DEFAULT_SETTINGS.serverUrl,
+      byokBaseUrl: DEFAULT_SETTINGS.byokBaseUrl,
+      localOllamaUrl: DEFAULT_SETTINGS.localOllamaUrl,
+      aiMode: 'byok_cloud',
+      boardTheme: 'rose',
+    });
+  });
+
+  it('addresses confirmed by the player are taken; the same addresses ask nothing', async () => {
+    const page = await openPage('web', {});
+    await page.actions.restore(JSON.stringify({ app: 'pawnforge', settings: addresses }));
+    expect(page.asked).toHaveLength(1);
+    expect(page.library.settings.value).toMatchObject(addresses);
+    await page.actions.restore(JSON.stringify({ app: 'pawnforge', settings: addresses }));
+    expect(page.asked).toHaveLength(1);
   });
 });
 

@@ -2,12 +2,13 @@
 // taken (desktop) before anything is deleted or replaced.
 import type { ReadonlySignal } from '@preact/signals';
 import { provideRecordTexts, SAVED_GAMES_KEY, type SavedGame } from '../library/library';
+import { planRestore, restoreQuestion, type RestorePlan } from '../library/restorePlan';
 import { readText } from '../platform/store';
 import { webBackupName } from './backupDocument';
 import { runInBackground } from './backgroundJob';
 import { nextTask } from './nextTask';
 import { loadSettings, type Settings } from './settings';
-import { overlayBackupSettings } from './settingsOverlay';
+import { addressQuestion, keepAddresses, overlayBackupSettings } from './settingsOverlay';
 
 /** The library operations a restore or a deletion goes through. */
 export interface BackupLibrary {
@@ -17,6 +18,7 @@ export interface BackupLibrary {
   upsertManyGames(
     records: readonly SavedGame[],
     pause: () => Promise<void>,
+    cap?: number,
   ): Promise<readonly SavedGame[]>;
   clearGames(): void;
 }
@@ -35,7 +37,19 @@ export interface RestoreResult {
   games: readonly SavedGame[];
   /** The safety copy of what was there before, desktop only. */
   safetyCopy: string | null;
+  /** Games of the file (readable or not) and how many of them are now in the library. */
+  inFile: number;
+  stored: number;
+  /** Games that were in the library and are no longer. */
+  removed: number;
 }
+
+/** The player answered no to a question: nothing was changed. */
+export class RestoreCancelled extends Error {}
+export const RESTORE_CANCELLED = "Restauration annulée : rien n'a été modifié.";
+
+/** Asks the player a yes/no question: the page's dialog, or the program's own. */
+export type Ask = (question: string) => boolean | Promise<boolean>;
 
 /** The document for the stored settings and library, built on the backup worker. */
 async function documentText(): Promise<string> {
@@ -82,19 +96,21 @@ const decoder = new TextDecoder();
 interface ReadBackup {
   settings: unknown;
   games: SavedGame[];
+  skipped: number;
 }
 
 async function readInBackground(
   source: Blob | string,
   onProgress: (read: number, total: number) => void,
 ): Promise<ReadBackup> {
-  const read: ReadBackup = { settings: undefined, games: [] };
+  const read: ReadBackup = { settings: undefined, games: [], skipped: 0 };
   let total = 0;
   let failure: string | null = null;
   await runInBackground({ kind: 'read', source }, (reply) => {
     switch (reply.kind) {
       case 'settings':
         read.settings = reply.settings;
+        read.skipped = reply.skipped;
         total = reply.count;
         break;
       case 'games': {
@@ -113,6 +129,7 @@ async function readInBackground(
       }
       case 'error':
         failure = reply.message;
+        if (reply.detail) console.error('Restauration impossible', reply.detail);
         break;
     }
   });
@@ -120,23 +137,49 @@ async function readInBackground(
   return read;
 }
 
+async function askOrStop(ask: Ask, question: string | null): Promise<void> {
+  if (question !== null && !(await ask(question))) throw new RestoreCancelled(RESTORE_CANCELLED);
+}
+
 /**
  * Restores a backup file (or its text): its settings are laid over the current ones and its
- * games merged into the library, replacing those with the same id. Nothing changes when the
- * file cannot be read, is not a backup, or (desktop) when the safety copy fails.
+ * games merged into the library, replacing those with the same id. Everything is checked before
+ * anything changes: when the library cannot keep every game (the mode's cap, the browser's
+ * room) or games already there would go, and when the file changes an address, `ask` says so
+ * first. Nothing changes when the file cannot be read, is not a backup, the player says no to
+ * the games' question, or (desktop) when the safety copy fails. Saying no to the addresses
+ * keeps the current ones and restores the rest.
  */
 export async function restoreBackup(
   source: Blob | string,
   library: BackupLibrary,
   platform: BackupPlatform,
   onProgress: (read: number, total: number) => void = () => {},
+  ask: Ask = () => true,
 ): Promise<RestoreResult> {
   const read = await readInBackground(source, onProgress);
+  const plan: RestorePlan = await planRestore(read.games, nextTask);
+  await askOrStop(ask, restoreQuestion(plan, platform.desktop));
+  const current = library.settings.peek();
+  let settings = overlayBackupSettings(current, read.settings);
+  const addresses = addressQuestion(current, settings);
+  if (addresses !== null && !(await ask(addresses))) settings = keepAddresses(current, settings);
   const copy = await safetyCopy(platform, "rien n'a été restauré.");
-  const settings = overlayBackupSettings(library.settings.peek(), read.settings);
+  // Games first: a refused write fails before the settings change.
+  const before = new Set(library.games.peek().map((g) => g.id));
+  const games = await library.upsertManyGames(plan.keep, nextTask, plan.cap);
   library.updateSettings(settings);
-  const games = await library.upsertManyGames(read.games, nextTask);
-  return { settings, games, safetyCopy: copy };
+  const now = new Set(games.map((g) => g.id));
+  let removed = 0;
+  for (const id of before) if (!now.has(id)) removed++;
+  return {
+    settings,
+    games,
+    safetyCopy: copy,
+    inFile: read.games.length + read.skipped,
+    stored: read.games.filter((g) => now.has(g.id)).length,
+    removed,
+  };
 }
 
 /** "Supprimer toutes mes parties", once confirmed: returns the safety copy's path, if any. */

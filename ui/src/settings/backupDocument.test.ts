@@ -4,27 +4,21 @@ import {
   decodeBackupBytes,
   MAX_BACKUP_BYTES,
   NOT_A_BACKUP,
+  NOT_JSON,
   NOT_TEXT,
   readBackupText,
   storedGames,
   webBackupName,
 } from './backupDocument';
 
-const game = (id: unknown, pgn: unknown = '1. e4 *') => ({ id, timestamp: 1, pgn });
-
-function parseErrorOf(text: string): string {
-  try {
-    JSON.parse(text);
-  } catch (err) {
-    return (err as Error).message;
-  }
-  throw new Error('parsed');
-}
+const game = (id: unknown, pgn: unknown = '1. e4 *') => ({ id, mode: 'bot', timestamp: 1, pgn });
+const nested = (depth: number) => JSON.parse('['.repeat(depth) + ']'.repeat(depth)) as unknown;
 
 describe('readBackupText', () => {
   it.each([
-    ['not JSON', '{"app": "pawnforge",', parseErrorOf('{"app": "pawnforge",')],
-    ['empty', '', parseErrorOf('')],
+    ['not JSON', '{"app": "pawnforge",', NOT_JSON],
+    ['empty', '', NOT_JSON],
+    ['a PGN', '[Event "Casual"]\n1. e4 e5 *', NOT_JSON],
     ['JSON without app', '{"settings": {}, "games": []}', NOT_A_BACKUP],
     ['another app', '{"app": "Pawnforge"}', NOT_A_BACKUP],
     ['null', 'null', NOT_A_BACKUP],
@@ -33,7 +27,7 @@ describe('readBackupText', () => {
     expect(() => readBackupText(text)).toThrow(message);
   });
 
-  it('keeps only games with a text id and a text pgn, each id once', () => {
+  it('keeps only games that can be shown, each id once, and counts the others', () => {
     const text = JSON.stringify({
       app: 'pawnforge',
       games: [
@@ -46,9 +40,23 @@ describe('readBackupText', () => {
         [game('d')],
         game('a', 'second copy'),
         game('e', ''),
+        { ...game('f'), mode: 'tournament' },
+        { ...game('g'), mode: undefined },
+        { ...game('h'), extra: 'DEEP' },
       ],
-    });
-    expect(readBackupText(text).games).toEqual([game('a'), game('e', '')]);
+    }).replace('"DEEP"', '['.repeat(100_000) + ']'.repeat(100_000));
+    const read = readBackupText(text);
+    expect(read.games).toEqual([game('a'), game('e', '')]);
+    // Everything but the two kept games and the repeated id.
+    expect(read.skipped).toBe(9);
+  });
+
+  it('a document nested 100,000 deep is read; deep settings fields are left out', () => {
+    const text = `{"app":"pawnforge","settings":{"muted":true,"pieces":${JSON.stringify(nested(1000))},"x":${'['.repeat(100_000)}${']'.repeat(100_000)}},"games":[]}`;
+    const read = readBackupText(text);
+    expect(read.settings).toEqual({ muted: true });
+    // What is left can cross to the page.
+    expect(() => structuredClone(read)).not.toThrow();
   });
 
   it.each([
@@ -58,7 +66,7 @@ describe('readBackupText', () => {
     const read = readBackupText(
       JSON.stringify({ app: 'pawnforge', settings: { muted: true }, ...extra }),
     );
-    expect(read).toEqual({ settings: { muted: true }, games: [] });
+    expect(read).toEqual({ settings: { muted: true }, games: [], skipped: 0 });
   });
 
   it('reads a document that starts with a byte-order mark', () => {

@@ -1,12 +1,18 @@
 // The backup document: one JSON object holding the settings and the whole library, its file
 // names, and reading one back. Pure, so the backup worker can use it.
 import type { SavedGame } from '../library/library';
-import { isStorableGame } from '../library/savedGameRecord';
+import { readSavedGame } from '../library/savedGameRecord';
 
 export const BACKUP_APP = 'pawnforge';
 export const NOT_A_BACKUP = "Ce fichier n'est pas une sauvegarde PawnForge.";
 export const NOT_TEXT =
   "Ce fichier n'est pas un fichier texte : ce n'est pas une sauvegarde PawnForge.";
+export const NOT_JSON =
+  "Ce fichier n'est pas du JSON lisible (peut-être tronqué ou modifié) : ce n'est pas une sauvegarde PawnForge. Rien n'a été modifié.";
+export const TOO_DEEP =
+  "Cette sauvegarde est imbriquée trop profondément pour être lue : elle a sans doute été modifiée. Rien n'a été modifié.";
+/** Far deeper than any record this program writes (about 4 levels); deeper values are refused. */
+export const MAX_VALUE_DEPTH = 64;
 /** Far above a full library (20,000 games is about 20 MB); a larger file is refused unread. */
 export const MAX_BACKUP_BYTES = 100 * 1024 * 1024;
 
@@ -20,6 +26,8 @@ export interface BackupContents {
   settings: unknown;
   /** The games that can be restored, in the document's order, each id once. */
   games: SavedGame[];
+  /** Entries of the document's `games` that can never be shown, left out. */
+  skipped: number;
 }
 
 const isRecord = (v: unknown): v is Record<string, unknown> =>
@@ -54,23 +62,67 @@ export function decodeBackupBytes(bytes: Uint8Array): string {
 }
 
 /**
- * Reads a backup document. Fails with the runtime's own message when the text is not JSON, and
- * with NOT_A_BACKUP when it is not this program's. Games without a text `id` and a text `pgn`
- * are dropped without a word; a repeated id keeps its first game.
+ * Whether a parsed value nests deeper than `limit` arrays and objects. Walked with a stack of
+ * its own: the engine's serialiser and the worker's hand-over recurse, and fail in English on a
+ * value nested 100,000 deep.
+ */
+export function nestedDeeperThan(value: unknown, limit: number): boolean {
+  const stack: [unknown, number][] = [[value, 0]];
+  while (stack.length > 0) {
+    const [v, depth] = stack.pop()!;
+    if (v === null || typeof v !== 'object') continue;
+    if (depth >= limit) return true;
+    for (const child of Object.values(v)) {
+      if (child !== null && typeof child === 'object') stack.push([child, depth + 1]);
+    }
+  }
+  return false;
+}
+
+/** The document's settings object without the fields nested too deep to hand over. */
+function handedSettings(settings: unknown): unknown {
+  if (!isRecord(settings)) return settings;
+  if (!nestedDeeperThan(settings, MAX_VALUE_DEPTH)) return settings;
+  const kept: Record<string, unknown> = {};
+  for (const [field, value] of Object.entries(settings)) {
+    if (!nestedDeeperThan(value, MAX_VALUE_DEPTH - 1))
+      Object.defineProperty(kept, field, { value, enumerable: true, writable: true });
+  }
+  return kept;
+}
+
+function parseDocument(text: string): unknown {
+  try {
+    return JSON.parse(text.startsWith('\uFEFF') ? text.slice(1) : text);
+  } catch (err) {
+    if (err instanceof RangeError) throw new Error(TOO_DEEP, { cause: err });
+    throw new Error(NOT_JSON, { cause: err });
+  }
+}
+
+/**
+ * Reads a backup document. Fails with NOT_JSON when the text is not JSON, and with NOT_A_BACKUP
+ * when it is not this program's. Games that can never be shown (no text `id` or `pgn`, no known
+ * `mode`, nested too deep) are left out and counted; a repeated id keeps its first game.
  */
 export function readBackupText(text: string): BackupContents {
   if (text.length > MAX_BACKUP_BYTES) throw new Error(tooLargeMessage(text.length));
-  const doc: unknown = JSON.parse(text.startsWith('\uFEFF') ? text.slice(1) : text);
+  const doc = parseDocument(text);
   if (!isRecord(doc) || doc.app !== BACKUP_APP) throw new Error(NOT_A_BACKUP);
   const seen = new Set<string>();
   const games: SavedGame[] = [];
+  let skipped = 0;
   for (const entry of Array.isArray(doc.games) ? doc.games : []) {
-    if (!isStorableGame(entry)) continue;
-    if (seen.has(entry.id)) continue;
-    seen.add(entry.id);
-    games.push(entry as unknown as SavedGame);
+    if (readSavedGame(entry) === null || nestedDeeperThan(entry, MAX_VALUE_DEPTH)) {
+      skipped++;
+      continue;
+    }
+    const game = entry as SavedGame;
+    if (seen.has(game.id)) continue;
+    seen.add(game.id);
+    games.push(game);
   }
-  return { settings: doc.settings, games };
+  return { settings: handedSettings(doc.settings), games, skipped };
 }
 
 const twoDigits = (n: number) => String(n).padStart(2, '0');

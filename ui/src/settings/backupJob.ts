@@ -2,6 +2,7 @@
 // sent back in slices, or build a document's text. Runs on the page too where workers are
 // missing.
 import { recordTextBytes } from '../library/recordText';
+import type { SavedGame } from '../library/library';
 import {
   backupText,
   decodeBackupBytes,
@@ -9,15 +10,22 @@ import {
   readBackupText,
   storedGames,
   tooLargeMessage,
+  TOO_DEEP,
 } from './backupDocument';
+
+export const READ_FAILED =
+  "La sauvegarde n'a pas pu être lue. Réessaie, ou choisis un autre fichier. Rien n'a été modifié.";
 
 export type BackupRequest =
   | { kind: 'read'; source: Blob | string }
   | { kind: 'write'; settings: unknown; gamesText: string | null };
 
 export type BackupReply =
-  /** The document was read: its settings, and how many games follow. */
-  | { kind: 'settings'; settings: unknown; count: number }
+  /**
+   * The document was read: its settings, how many games follow, and how many of its entries
+   * were left out because they can never be shown.
+   */
+  | { kind: 'settings'; settings: unknown; count: number; skipped: number }
   /**
    * Games in the document's order as their library texts (`recordText`) joined by commas, in
    * ASCII bytes (handed over, not copied); `ends[i]` is the index just past game i's text. The
@@ -27,10 +35,34 @@ export type BackupReply =
   | { kind: 'games'; bytes: Uint8Array; ends: number[] }
   | { kind: 'end' }
   | { kind: 'text'; text: string }
-  | { kind: 'error'; message: string };
+  /** `message` is for the player; `detail`, the runtime's own text, for the console. */
+  | { kind: 'error'; message: string; detail?: string };
 
 /** Small enough that the page parses one message well within a frame. */
 export const GAMES_PER_MESSAGE = 200;
+/** Games with large fields go fewer at a time: a message's text stays about this size. */
+export const BYTES_PER_MESSAGE = 256 * 1024;
+
+/** The games cut into messages of at most GAMES_PER_MESSAGE games and about BYTES_PER_MESSAGE. */
+function* gameSlices(games: readonly SavedGame[]): Generator<SavedGame[]> {
+  let slice: SavedGame[] = [];
+  let size = 0;
+  for (const game of games) {
+    // The pgn is nearly all of a large record; a close enough measure without serialising.
+    const weight = 200 + game.pgn.length;
+    if (
+      slice.length > 0 &&
+      (slice.length >= GAMES_PER_MESSAGE || size + weight > BYTES_PER_MESSAGE)
+    ) {
+      yield slice;
+      slice = [];
+      size = 0;
+    }
+    slice.push(game);
+    size += weight;
+  }
+  if (slice.length > 0) yield slice;
+}
 
 export const isLastReply = (reply: BackupReply): boolean =>
   reply.kind === 'end' || reply.kind === 'text' || reply.kind === 'error';
@@ -62,13 +94,23 @@ export async function runBackupJob(
       post({ kind: 'text', text: backupText(request.settings, storedGames(request.gamesText)) });
       return;
     }
-    const { settings, games } = readBackupText(await sourceText(request.source));
-    post({ kind: 'settings', settings, count: games.length });
-    for (let i = 0; i < games.length; i += GAMES_PER_MESSAGE) {
-      post({ kind: 'games', ...recordTextBytes(games.slice(i, i + GAMES_PER_MESSAGE)) });
-    }
+    const { settings, games, skipped } = readBackupText(await sourceText(request.source));
+    post({ kind: 'settings', settings, count: games.length, skipped });
+    for (const slice of gameSlices(games)) post({ kind: 'games', ...recordTextBytes(slice) });
     post({ kind: 'end' });
   } catch (err) {
-    post({ kind: 'error', message: err instanceof Error ? err.message : '' });
+    post(failureReply(err));
   }
+}
+
+/** The player's message for a failed job; a runtime's own (English) text goes to `detail`. */
+function failureReply(err: unknown): BackupReply {
+  const own = err instanceof Error ? err : null;
+  const cause = own?.cause instanceof Error ? own.cause : null;
+  // Our messages are French and carry the runtime's error as their cause; anything else
+  // (the engine's RangeError, TypeError…) is the runtime's own.
+  if (own && own.constructor === Error)
+    return { kind: 'error', message: own.message, detail: cause ? String(cause) : undefined };
+  if (own instanceof RangeError) return { kind: 'error', message: TOO_DEEP, detail: String(own) };
+  return { kind: 'error', message: READ_FAILED, detail: own ? String(own) : String(err) };
 }

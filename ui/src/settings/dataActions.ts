@@ -1,11 +1,14 @@
 // The "Données" tab's actions and the status line they write.
 import { signal } from '@preact/signals';
+import { gamesText } from '../library/restorePlan';
 import {
   deleteAllGames,
   restoreBackup,
   writeBackup,
+  type Ask,
   type BackupLibrary,
   type BackupPlatform,
+  type RestoreResult,
 } from './backup';
 
 export const DELETE_QUESTION = "Supprimer toutes les parties enregistrées ? C'est définitif.";
@@ -46,14 +49,29 @@ export interface DataActions {
 export interface DataActionsDeps {
   library: BackupLibrary & { resetSettings(): void };
   platform: BackupPlatform;
-  /** The page's confirm dialog. */
-  confirm: (question: string) => boolean;
+  /** Asks the player a yes/no question (the page's dialog or the program's own). */
+  confirm: Ask;
   /** Sets the status message. */
   report: (message: string) => void;
 }
 
 const messageOf = (err: unknown, fallback: string): string =>
   err instanceof Error && err.message ? err.message : fallback;
+
+/** The status line after a restore: what the library holds, and what the file lost on the way. */
+export function restoredText(restored: RestoreResult): string {
+  const library = restored.games.length;
+  const left = restored.inFile - restored.stored;
+  let text =
+    left === 0
+      ? `Sauvegarde restaurée (${gamesText(library)}).`
+      : `Sauvegarde restaurée : ${gamesText(restored.stored)} sur ${restored.inFile} ${restored.stored > 1 ? 'ont été reprises' : 'reprise'}, ${left} non ${left > 1 ? 'restaurées' : 'restaurée'}. La bibliothèque compte ${gamesText(library)}.`;
+  if (restored.removed > 0)
+    text += ` ${restored.removed > 1 ? `${gamesText(restored.removed)} déjà enregistrées ont été retirées` : '1 partie déjà enregistrée a été retirée'}.`;
+  return restored.safetyCopy
+    ? `${text} Copie de sécurité de l'état précédent : ${restored.safetyCopy}`
+    : text;
+}
 
 export function createDataActions({
   library,
@@ -82,13 +100,16 @@ export function createDataActions({
       run(
         'Lecture de la sauvegarde…',
         async () => {
-          const restored = await restoreBackup(file, library, platform, (read, total) => {
-            dataJob.value = `Restauration : ${read} parties lues sur ${total}…`;
-          });
-          const done = `Sauvegarde restaurée (${restored.games.length} parties).`;
-          return restored.safetyCopy
-            ? `${done} Copie de sécurité de l'état précédent : ${restored.safetyCopy}`
-            : done;
+          const restored = await restoreBackup(
+            file,
+            library,
+            platform,
+            (read, total) => {
+              dataJob.value = `Restauration : ${read} parties lues sur ${total}…`;
+            },
+            confirm,
+          );
+          return restoredText(restored);
         },
         'Fichier illisible.',
       ),
@@ -100,7 +121,7 @@ export function createDataActions({
     },
 
     async deleteAll() {
-      if (dataJob.peek() !== null || !confirm(DELETE_QUESTION)) return;
+      if (dataJob.peek() !== null || !(await confirm(DELETE_QUESTION))) return;
       await run(
         'Suppression des parties…',
         async () => {

@@ -37,6 +37,18 @@ describe('overlayBackupSettings', () => {
     ['chesscom', 'ana'],
     ['chesscom', { ratings: {} }],
     ['byokModel', ['gpt']],
+    ['name', 'x'.repeat(1024 * 1024)],
+    ['name', 'x'.repeat(33)],
+    ['bio', 'x'.repeat(161)],
+    ['favoriteOpening', 'x'.repeat(61)],
+    ['serverUrl', 'javascript:alert(1)'],
+    ['serverUrl', 'serveur-maison'],
+    ['byokBaseUrl', 'file:///etc/passwd'],
+    ['localOllamaUrl', 'data:text/html,x'],
+    ['localOllamaUrl', `http://${'a'.repeat(3000)}.org`],
+    ['pieceSet', 'x'.repeat(1024 * 1024)],
+    ['__proto__', { muted: false }],
+    ['constructor', 'x'],
   ])('%s = %j does not fit: the current value stays', (field, value) => {
     const next = overlayBackupSettings(current, { [field]: value, muted: true });
     expect(next).toEqual({ ...current, muted: true });
@@ -50,6 +62,9 @@ describe('overlayBackupSettings', () => {
     ['botPlaystyle', 'aggressive'],
     ['mpTimeIdx', 4],
     ['aiMode', 'byok_cloud'],
+    ['name', 'x'.repeat(32)],
+    ['serverUrl', 'https://chess.example.org'],
+    ['byokBaseUrl', 'http://127.0.0.1:8080/v1'],
   ])('%s = %j fits and is taken', (field, value) => {
     expect(overlayBackupSettings(current, { [field]: value })).toEqual({
       ...current,

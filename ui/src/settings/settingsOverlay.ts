@@ -6,7 +6,10 @@ import type { Settings } from './settings';
 
 type Check = (value: unknown) => boolean;
 
-const text: Check = (v) => typeof v === 'string';
+const textUpTo =
+  (max: number): Check =>
+  (v) =>
+    typeof v === 'string' && v.length <= max;
 const flag: Check = (v) => typeof v === 'boolean';
 const numberIn =
   (min: number, max: number): Check =>
@@ -23,15 +26,34 @@ const oneOf =
 const isRecord = (v: unknown): v is Record<string, unknown> =>
   v !== null && typeof v === 'object' && !Array.isArray(v);
 
+const MAX_ADDRESS_LENGTH = 2048;
+
+/** An http or https address: the only kind a backup may point the program to. */
+export function isWebAddress(v: unknown): v is string {
+  if (typeof v !== 'string' || v.length > MAX_ADDRESS_LENGTH) return false;
+  try {
+    const url = new URL(v);
+    return url.protocol === 'http:' || url.protocol === 'https:';
+  } catch {
+    return false;
+  }
+}
+
+/** Largest JSON text kept for a field this version does not know. */
+const MAX_UNKNOWN_FIELD_TEXT = 16 * 1024;
+const FORBIDDEN_FIELDS = new Set(['__proto__', 'constructor', 'prototype']);
+
 const FIELD_CHECKS: Record<keyof Settings, Check> = {
-  name: text,
-  avatar: text,
-  avatarColor: text,
-  bio: text,
-  favoriteOpening: text,
+  name: textUpTo(32),
+  avatar: textUpTo(32),
+  avatarColor: textUpTo(32),
+  bio: textUpTo(160),
+  favoriteOpening: textUpTo(60),
   shareChessCom: flag,
-  chesscom: (v) => v === null || (isRecord(v) && typeof v.username === 'string'),
-  boardTheme: text,
+  chesscom: (v) =>
+    v === null ||
+    (isRecord(v) && textUpTo(40)(v.username) && jsonLength(v) <= MAX_UNKNOWN_FIELD_TEXT),
+  boardTheme: textUpTo(32),
   coordinates: flag,
   showDests: flag,
   highlightLastMove: flag,
@@ -49,24 +71,73 @@ const FIELD_CHECKS: Record<keyof Settings, Check> = {
   showEngineArrows: flag,
   muted: flag,
   volume: numberIn(0, 1),
-  serverUrl: (v) => v === null || typeof v === 'string',
+  serverUrl: (v) => v === null || isWebAddress(v),
   aiMode: oneOf('server_dave', 'local_ollama', 'byok_cloud', 'disabled'),
-  localOllamaUrl: text,
-  localModel: text,
-  byokBaseUrl: text,
-  byokModel: text,
+  localOllamaUrl: isWebAddress,
+  localModel: textUpTo(200),
+  byokBaseUrl: isWebAddress,
+  byokModel: textUpTo(200),
 };
 
-/** True when `value` is one this program can use for the settings field `field`. */
+function jsonLength(v: unknown): number {
+  try {
+    return JSON.stringify(v)?.length ?? 0;
+  } catch {
+    return Infinity;
+  }
+}
+
+/**
+ * True when `value` is one this program can use for the settings field `field`. A field this
+ * version does not know is taken when small, except names that would reach an object's
+ * prototype.
+ */
 export function isUsableSetting(field: string, value: unknown): boolean {
-  const check = (FIELD_CHECKS as Record<string, Check | undefined>)[field];
-  return check ? check(value) : true;
+  if (FORBIDDEN_FIELDS.has(field)) return false;
+  if (!Object.hasOwn(FIELD_CHECKS, field)) return jsonLength(value) <= MAX_UNKNOWN_FIELD_TEXT;
+  return FIELD_CHECKS[field as keyof Settings](value);
+}
+
+/** The settings that point the program to other machines. */
+export const ADDRESS_FIELDS = ['serverUrl', 'byokBaseUrl', 'localOllamaUrl'] as const;
+export type AddressField = (typeof ADDRESS_FIELDS)[number];
+
+/** The address fields whose value differs between two settings records. */
+export function changedAddresses(current: Settings, next: Settings): AddressField[] {
+  return ADDRESS_FIELDS.filter((field) => (current[field] ?? null) !== (next[field] ?? null));
+}
+
+/** `next` with the address fields of `current`. */
+export function keepAddresses(current: Settings, next: Settings): Settings {
+  const kept = { ...next };
+  for (const field of ADDRESS_FIELDS)
+    (kept as Record<AddressField, unknown>)[field] = current[field];
+  return kept;
+}
+
+const ADDRESS_NAMES: Record<AddressField, string> = {
+  serverUrl: 'du serveur',
+  byokBaseUrl: 'du fournisseur IA (clé API)',
+  localOllamaUrl: "d'Ollama",
+};
+
+/** The question asked before a restore changes addresses, or null when it changes none. */
+export function addressQuestion(current: Settings, next: Settings): string | null {
+  const changed = changedAddresses(current, next);
+  if (changed.length === 0) return null;
+  const lines = changed.map(
+    (field) => `l'adresse ${ADDRESS_NAMES[field]} deviendrait ${next[field] ?? 'automatique'}`,
+  );
+  const key = changed.includes('byokBaseUrl')
+    ? ' La clé API que tu saisis pour le coach serait envoyée à la nouvelle adresse.'
+    : '';
+  return `Cette sauvegarde change des adresses : ${lines.join(' ; ')}.${key} Reprendre ces adresses ? (Annuler garde les adresses actuelles ; le reste est restauré.)`;
 }
 
 /**
  * The current settings overlaid field by field with a backup's `settings` object (anything
  * else overlays nothing). Fields missing from the backup, and fields whose value does not fit,
- * keep their current value; fields this version does not know are taken as they are.
+ * keep their current value; small fields this version does not know are taken as they are.
  */
 export function overlayBackupSettings(current: Settings, fromBackup: unknown): Settings {
   if (!isRecord(fromBackup)) return current;
