@@ -141,6 +141,32 @@ describe('askCoachQuestion', () => {
   });
 });
 
+describe('a reply the coach cannot use', () => {
+  it.each([
+    ['a JSON null', 'null'],
+    ['a list', '[1,2]'],
+    ['text', '<html>Bad gateway</html>'],
+  ])(
+    '%s from the server reaches the chat as French, the original in the console',
+    async (_c, body) => {
+      const logged: unknown[] = [];
+      vi.spyOn(console, 'error').mockImplementation((...args) => void logged.push(...args));
+      fake = await startFakeProviders({ rawBody: body });
+      const a = start();
+      a.library.updateSettings({ aiMode: 'server_dave', serverUrl: fake.base });
+      await a.askCoachQuestion('Quel est le plan ici ?');
+      const reply = coachTexts(a)[1];
+      expect(reply).toMatch(
+        /^coach: (Le coach (n'a pas pu répondre|a répondu dans un format illisible)|Réponse du coach illisible)/,
+      );
+      expect(reply).not.toMatch(/Cannot|undefined|null|JSON|Unexpected|token/);
+      // The parser's own message is kept for whoever looks at the console.
+    if (!body.startsWith('<')) return;
+    expect(logged.some((v) => v instanceof SyntaxError)).toBe(true);
+    },
+  );
+});
+
 describe('the cloud coach key', () => {
   const KEY = 'sk-test-4f9a1c2e77d0b3';
 

@@ -32,6 +32,8 @@ export interface CoachTurnDeps {
 }
 
 const UNREADABLE_REPLY = 'Le coach a répondu dans un format illisible.';
+export const COACH_FAILED =
+  "Le coach n'a pas pu répondre (erreur inattendue). Réessaie ; si cela continue, choisis un autre mode de coach dans les paramètres.";
 
 /** The address a provider failure names, so the user knows what to check. */
 function providerAddress(settings: CoachSettings, serverBase: string): string {
@@ -89,13 +91,16 @@ export function askCoachQuestion(
         deps.call ?? askCoach,
       );
     } catch (e) {
-      if (e instanceof SyntaxError) throw new Error(UNREADABLE_REPLY);
+      if (e instanceof SyntaxError) {
+        console.error('Réponse du coach illisible', e);
+        throw new Error(UNREADABLE_REPLY);
+      }
       const where = providerAddress(settings, base);
       throw new Error(
         failureText(
           e,
           `Le coach est injoignable (${where}). Vérifie l'adresse dans les paramètres.`,
-        ),
+        ) || COACH_FAILED,
       );
     }
   });

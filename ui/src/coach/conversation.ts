@@ -1,3 +1,4 @@
+import { failureText } from '../server/failureText';
 import type { CoachHistoryEntry } from './prompt';
 
 export type CoachMessage = CoachHistoryEntry;
@@ -62,7 +63,7 @@ export class CoachConversation {
     try {
       reply = await answer(history);
     } catch (e) {
-      reply = (e instanceof Error ? e.message : typeof e === 'string' ? e : '') || NO_ANSWER;
+      reply = failureText(e, NO_ANSWER) || NO_ANSWER;
     }
     if (this.counter !== c) return;
     this.set({

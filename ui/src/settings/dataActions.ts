@@ -1,6 +1,7 @@
 // The "Données" tab's actions and the status line they write.
 import { signal } from '@preact/signals';
 import { gamesText } from '../library/restorePlan';
+import { failureText } from '../server/failureText';
 import {
   deleteAllGames,
   restoreBackup,
@@ -56,7 +57,7 @@ export interface DataActionsDeps {
 }
 
 const messageOf = (err: unknown, fallback: string): string =>
-  err instanceof Error && err.message ? err.message : fallback;
+  failureText(err, fallback) || fallback;
 
 /** The status line after a restore: what the library holds, and what the file lost on the way. */
 export function restoredText(restored: RestoreResult): string {
