@@ -8,7 +8,17 @@ const dataDir = fileURLToPath(new URL('../data', import.meta.url));
 export default defineConfig({
   plugins: [preact(), tailwindcss()],
   resolve: { alias: { '@data': dataDir } },
-  server: { port: 4101, strictPort: true, fs: { allow: ['..'] } },
+  // The page talks to the server that served it: in development, this one passes the
+  // companion server's paths on to it.
+  server: {
+    port: 4101,
+    strictPort: true,
+    fs: { allow: ['..'] },
+    proxy: {
+      '/api': 'http://127.0.0.1:4100',
+      '/ws': { target: 'ws://127.0.0.1:4100', ws: true },
+    },
+  },
   build: {
     outDir: 'dist',
     emptyOutDir: true,

@@ -1,9 +1,12 @@
 // The guard that keeps browser tests on this machine: which addresses count as loopback, and a
 // page's request elsewhere being blocked and recorded (which fails the file that made it).
 import { strict as assert } from 'node:assert';
+import { lookup } from 'node:dns/promises';
+import { hostname } from 'node:os';
 import { after, test } from 'node:test';
+import { chromium } from 'playwright-core';
 import { blockedRequests, isLoopbackUrl, offMachine } from './loopback.mjs';
-import { launchBrowser, newContext, serveDist } from './support.mjs';
+import { CHROMIUM, CHROMIUM_FLAGS, launchBrowser, newContext, serveDist } from './support.mjs';
 
 test('loopback addresses and the rest', () => {
   const cases = [
@@ -50,4 +53,32 @@ test('a page request off the machine is blocked and recorded', async () => {
   assert.deepEqual(blockedRequests, [probe]);
   // Taken back so that this file, which made the request on purpose, still passes.
   blockedRequests.length = 0;
+});
+
+test('the test browser resolves no name, not even one the system maps to loopback', async (t) => {
+  // The machine's own name resolves to loopback through the hosts file: a browser that used the
+  // system resolver would load the page. The request guard is left out on purpose here (it
+  // stops requests before any lookup), so only the launch flags are tried.
+  const name = hostname();
+  const found = await lookup(name, { family: 4 }).catch(() => null);
+  if (!found || !found.address.startsWith('127.')) {
+    t.skip(`${name} does not resolve to loopback here`);
+    return;
+  }
+  const site = await serveDist();
+  const browser = await chromium.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    args: CHROMIUM_FLAGS,
+  });
+  after(async () => {
+    await browser.close();
+    await site.close();
+  });
+  const page = await browser.newPage();
+  const port = new URL(site.url).port;
+  await assert.rejects(page.goto(`http://${name}:${port}/`), /ERR_NAME_NOT_RESOLVED/);
+  // Loopback by number still works.
+  const reply = await (await browser.newPage()).goto(site.url);
+  assert.equal(reply?.status(), 200);
 });

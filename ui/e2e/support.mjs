@@ -12,7 +12,12 @@ const HERE = fileURLToPath(new URL('.', import.meta.url));
 export const DIST = resolve(process.env.PF_UI_DIST ?? join(HERE, '..', 'dist'));
 export const CHROMIUM = process.env.PF_CHROMIUM ?? '/usr/bin/chromium';
 
-const CHROMIUM_FLAGS = [
+/**
+ * Flags of every test browser. No name resolves but loopback's, so not even a DNS query leaves
+ * the browser's processes; the request guard (loopback.mjs) still blocks and records the rest.
+ */
+export const CHROMIUM_FLAGS = [
+  '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
   '--headless',
   '--no-sandbox',
   '--disable-gpu',

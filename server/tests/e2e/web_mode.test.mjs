@@ -67,6 +67,8 @@ before(async () => {
   browser = await chromium.launch({
     executablePath: process.env.PF_CHROMIUM ?? "/usr/bin/chromium",
     args: [
+      // No name resolves but loopback's: not even a DNS query leaves the browser.
+      "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
       "--headless",
       "--no-sandbox",
       "--disable-gpu",

@@ -65,7 +65,7 @@ describe('HomeScreen', () => {
 
   it('joins with Enter or the button, with the typed code', () => {
     const { getByPlaceholderText, getByText, props } = renderHome([], { roomCode: 'pf-77' });
-    fireEvent.keyDown(getByPlaceholderText('Code reçu (PF-4821)'), { key: 'Enter' });
+    fireEvent.keyDown(getByPlaceholderText('Code reçu (ex. AF8435)'), { key: 'Enter' });
     fireEvent.click(getByText('Rejoindre'));
     expect(props.onJoinRoom).toHaveBeenNthCalledWith(1, 'pf-77');
     expect(props.onJoinRoom).toHaveBeenNthCalledWith(2, 'pf-77');

@@ -159,7 +159,7 @@ function FriendCard({
         <TextInput
           value={roomCode}
           onInput={onRoomCode}
-          placeholder="Code reçu (PF-4821)"
+          placeholder="Code reçu (ex. AF8435)"
           class="uppercase placeholder:normal-case"
           aria-label="Code de la salle"
           maxLength={12}

@@ -20,16 +20,26 @@ beforeEach(() => {
 
 describe('resolveServerUrl', () => {
   it.each([
-    ['https:', 'chess.example.org', false, 'https://chess.example.org:4100'],
-    ['http:', 'chess.example.org', false, 'http://chess.example.org:4100'],
-    ['http:', '192.168.1.20', true, 'http://192.168.1.20:4100'],
-    ['http:', 'localhost', false, 'http://127.0.0.1:4100'],
-    ['http:', '127.0.0.1', false, 'http://127.0.0.1:4100'],
-    ['pawnforge:', 'app', true, PUBLIC_SERVER_URL],
-    ['http:', 'localhost', true, PUBLIC_SERVER_URL],
-    ['file:', '', false, 'http://127.0.0.1:4100'],
-  ])('%s//%s (desktop %s) → %s', (protocol, hostname, desktop, expected) => {
-    expect(resolveServerUrl({ protocol, hostname }, desktop)).toBe(expected);
+    // Web mode: the server that served the page, whatever its port or the proxy in front.
+    ['https:', 'chess.example.org', '', false, 'https://chess.example.org'],
+    ['http:', 'chess.example.org', ':8080', false, 'http://chess.example.org:8080'],
+    ['http:', '127.0.0.1', ':4177', false, 'http://127.0.0.1:4177'],
+    ['http:', 'localhost', ':4100', false, 'http://localhost:4100'],
+    ['file:', '', '', false, 'http://127.0.0.1:4100'],
+    // Desktop mode.
+    ['http:', '192.168.1.20', '', true, 'http://192.168.1.20:4100'],
+    ['pawnforge:', 'app', '', true, PUBLIC_SERVER_URL],
+    ['http:', 'localhost', ':4101', true, PUBLIC_SERVER_URL],
+  ])('%s//%s%s (desktop %s) → %s', (protocol, hostname, port, desktop, expected) => {
+    expect(resolveServerUrl({ protocol, hostname, host: hostname + port }, desktop)).toBe(
+      expected,
+    );
+  });
+
+  it('a typed address still wins over the page', async () => {
+    const { effectiveServerUrl } = await import('./client');
+    expect(effectiveServerUrl('http://10.0.0.2:4100')).toBe('http://10.0.0.2:4100');
+    expect(effectiveServerUrl(null)).toBe(resolveServerUrl());
   });
 
   it('gives the desktop program an HTTPS address without a port', () => {

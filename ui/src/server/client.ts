@@ -17,17 +17,24 @@ export const PUBLIC_SERVER_URL: string =
 interface PageLocation {
   protocol: string;
   hostname: string;
+  /** Host name and port, as in the address bar. */
+  host?: string;
 }
 
 function pageLocation(): PageLocation | null {
   return typeof location === 'undefined' ? null : location;
 }
 
-/** The automatic server address, when the settings give none. */
+/**
+ * The automatic server address, when the settings give none. In web mode the companion server
+ * is the one that served the page (whatever its port, or a proxy in front of it).
+ */
 export function resolveServerUrl(
   page: PageLocation | null = pageLocation(),
   desktop: boolean = isDesktop,
 ): string {
+  const web = page?.protocol === 'http:' || page?.protocol === 'https:';
+  if (!desktop && web && page.host) return `${page.protocol}//${page.host}`;
   const host = page?.hostname ?? '';
   if (host !== '' && !LOOPBACK_NAMES.has(host) && host !== DESKTOP_HOST_NAME) {
     const scheme = page?.protocol === 'https:' ? 'https:' : 'http:';

@@ -200,14 +200,15 @@ describe('SettingsScreen', () => {
     render(<Harness />);
     openTab('Coach IA');
     const field = screen.getByLabelText('Serveur PawnForge') as HTMLInputElement;
-    expect(field.value).toBe('http://127.0.0.1:4100');
+    // Web mode: the server that served the page.
+    expect(field.value).toBe(location.origin);
     fireEvent.input(field, { target: { value: 'http://192.168.1.20:4100' } });
     expect(stored().serverUrl).toBe('http://192.168.1.20:4100');
     expect(library.serverBase.value).toBe('http://192.168.1.20:4100');
     for (const empty of ['', '   ']) {
       fireEvent.input(field, { target: { value: empty } });
       expect(stored().serverUrl).toBeNull();
-      expect(field.value).toBe('http://127.0.0.1:4100');
+      expect(field.value).toBe(location.origin);
     }
   });
 
