@@ -252,8 +252,19 @@ export class AppController {
       }),
     );
 
-    const code = roomCodeFromQuery((this.opts.address ?? browserAddress()).search);
+    const address = this.opts.address ?? browserAddress();
+    const code = roomCodeFromQuery(address.search);
     if (code) void this.room.joinRoom(code);
+    // While a game of a room runs, its code stays in the address (a screen change drops the
+    // query, this puts it back), so a reload rejoins it; a finished game or another room ends
+    // that.
+    this.stops.push(
+      effect(() => {
+        const rejoin = this.room.rejoinCode.value;
+        void this.mode.value;
+        if (rejoin !== null) address.keepRoom?.(rejoin);
+      }),
+    );
 
     // A linked account not synchronised for 10 minutes; a failure waits for the next start.
     const link = this.settings.peek().chesscom;

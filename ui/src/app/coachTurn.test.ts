@@ -161,8 +161,8 @@ describe('a reply the coach cannot use', () => {
       );
       expect(reply).not.toMatch(/Cannot|undefined|null|JSON|Unexpected|token/);
       // The parser's own message is kept for whoever looks at the console.
-    if (!body.startsWith('<')) return;
-    expect(logged.some((v) => v instanceof SyntaxError)).toBe(true);
+      if (!body.startsWith('<')) return;
+      expect(logged.some((v) => v instanceof SyntaxError)).toBe(true);
     },
   );
 });

@@ -38,6 +38,8 @@ export interface PageAddress {
   readonly search: string;
   /** Replaces the address by the same path without its query. */
   dropQuery(): void;
+  /** Puts "?room={code}" in the address, so that a reload rejoins the room. */
+  keepRoom?(code: string): void;
 }
 
 export function browserAddress(): PageAddress {
@@ -47,6 +49,11 @@ export function browserAddress(): PageAddress {
     },
     dropQuery() {
       history.replaceState(history.state, '', location.pathname + location.hash);
+    },
+    keepRoom(code) {
+      const query = `?room=${encodeURIComponent(code)}`;
+      if (location.search === query) return;
+      history.replaceState(history.state, '', location.pathname + query + location.hash);
     },
   };
 }

@@ -15,7 +15,9 @@ afterEach(() => {
 });
 
 /** A panel on a room whose socket is open; `show` plays a state from the server. */
-async function renderPanel(opts: { confirm?: () => boolean; copy?: () => Promise<boolean> } = {}) {
+async function renderPanel(
+  opts: { confirm?: () => boolean; copy?: () => Promise<boolean>; now?: () => number } = {},
+) {
   const sockets = fakeSocketFactory();
   const room = new RoomController({
     serverBase: () => 'http://127.0.0.1:4100',
@@ -30,6 +32,7 @@ async function renderPanel(opts: { confirm?: () => boolean; copy?: () => Promise
     copy: opts.copy,
     openSocket: sockets.open,
     page: () => ({ origin: 'http://127.0.0.1:4173', pathname: '/' }),
+    now: opts.now,
   });
   controllers.push(room);
   const onReview = vi.fn();
@@ -40,7 +43,7 @@ async function renderPanel(opts: { confirm?: () => boolean; copy?: () => Promise
   const socket = sockets.last;
   const show = (over: Partial<RoomState>) => act(() => socket.receive(roomStateFrame(over)));
   const sent = () => socket.sent.filter((m) => m.type !== 'join_room').map((m) => m.type);
-  return { ...view, room, socket, show, sent, onReview };
+  return { ...view, room, socket, sockets, show, sent, onReview };
 }
 
 const over = (s: Partial<RoomState>): Partial<RoomState> => ({ status: 'finished', ...s });
@@ -165,5 +168,37 @@ describe('room clocks', () => {
       await show({ status, clocks: { whiteMs: 1, blackMs: 2, activeColor: 'white' } });
       expect(clockProps(room).white?.running).toBe(false);
     }
+  });
+
+  it("stop while the server is away, and take the server's next values when it is back", async () => {
+    let now = 1_000_000;
+    const { room, show, socket, sockets, getByRole, queryByRole } = await renderPanel({
+      now: () => now,
+    });
+    await show({ clocks: { whiteMs: 170_000, blackMs: 182_000, activeColor: 'black' } });
+    expect(queryByRole('button', { name: 'Réessayer maintenant' })).toBeNull();
+    now += 50_000;
+    act(() => socket.drop());
+    // Black's clock stands where it was shown when the connection went.
+    expect(clockProps(room)).toEqual({
+      white: { remainingMs: 170_000, syncedAt: 1_000_000, running: false },
+      black: { remainingMs: 132_000, syncedAt: 1_000_000, running: false },
+    });
+    fireEvent.click(getByRole('button', { name: 'Réessayer maintenant' }));
+    const again = sockets.last;
+    expect(again).not.toBe(socket);
+    act(() => again.open());
+    await act(async () => {});
+    now += 90_000;
+    const frame = roomStateFrame({
+      clocks: { whiteMs: 170_000, blackMs: 150_000, activeColor: 'black' },
+    });
+    act(() => again.receive(frame));
+    expect(clockProps(room).black).toEqual({
+      remainingMs: 150_000,
+      syncedAt: 1_140_000,
+      running: true,
+    });
+    expect(queryByRole('button', { name: 'Réessayer maintenant' })).toBeNull();
   });
 });

@@ -1,4 +1,4 @@
-import { BarChart3, Check, Copy, Flag, RotateCcw } from 'lucide-preact';
+import { BarChart3, Check, Copy, Flag, RefreshCw, RotateCcw } from 'lucide-preact';
 import { MoveList } from '../board/MoveList';
 import type { Notation } from '../chess/notation';
 import { Button } from '../ui/Button';
@@ -48,6 +48,11 @@ export function RoomPanel({ room, sans, notation, onReview }: RoomPanelProps) {
         <p class="text-sm text-red-400" role="alert">
           {error}
         </p>
+      )}
+      {room.canRetry.value && (
+        <Button icon={<RefreshCw size={16} aria-hidden />} onClick={() => room.retryNow()}>
+          Réessayer maintenant
+        </Button>
       )}
       {!state && !error && (
         <p class="animate-pulse text-sm text-zinc-400">Connexion à la salle...</p>

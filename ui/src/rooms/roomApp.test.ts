@@ -128,4 +128,53 @@ describe('the online room in the app', () => {
     const path = app.analysis.tree.value.getMainlineNodes().map((n) => n.san);
     expect(path).toEqual(['f3', 'e5', 'g4', 'Qh4#']);
   });
+
+  it('keeps the room code in the address while its game runs, so a reload rejoins it', async () => {
+    // The address bar: what a reload would start from.
+    const bar = {
+      search: '',
+      dropQuery() {
+        bar.search = '';
+      },
+      keepRoom(code: string) {
+        bar.search = `?room=${code}`;
+      },
+    };
+    const sockets = fakeSocketFactory();
+    const open = () =>
+      new AppController({
+        address: bar,
+        requestAnalysis: () => new Promise(() => {}),
+        requestReview: () => new Promise(() => {}),
+        healthCheck: async () => false,
+        playSound: () => {},
+        applySoundSettings: () => {},
+        openRoomSocket: sockets.open,
+      });
+    app = open();
+    app.start();
+    app.createRoom();
+    sockets.last.open();
+    await settle();
+    expect(bar.search).toBe('');
+    sockets.last.receive(roomStateFrame({ status: 'waiting' }));
+    expect(bar.search).toBe('?room=K7QX2M');
+    // Other screens while the game runs keep it.
+    app.navigateTo('analysis');
+    expect(bar.search).toBe('?room=K7QX2M');
+
+    // The reload: a new page, the same session, back in the room.
+    app.dispose();
+    app = open();
+    app.start();
+    expect(app.mode.value).toBe('multiplayer_match');
+    sockets.last.open();
+    await settle();
+    expect(sockets.last.sent).toMatchObject([{ type: 'join_room', roomCode: 'K7QX2M' }]);
+
+    // Once the game is over, leaving the room's screen leaves the room's address too.
+    sockets.last.receive(roomStateFrame({ status: 'finished', winner: 'white', reason: 'resign' }));
+    app.navigateTo('home');
+    expect(bar.search).toBe('');
+  });
 });

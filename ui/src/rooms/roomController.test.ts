@@ -10,6 +10,7 @@ import {
   RECONNECTING,
   RESIGN_QUESTION,
   RoomController,
+  STILL_OFFLINE,
   type RoomDeps,
 } from './roomController';
 import { fakeSocketFactory, roomStateFrame } from './testing/fakeRoomSocket';
@@ -344,11 +345,14 @@ describe('reconnection', () => {
     return socket;
   }
 
-  it('rejoins the same room every 2000 ms with the same session', async () => {
+  it('rejoins the same room with the same session after 2 s, and the clocks wait for it', async () => {
     const ctx = track(setup());
     const socket = await inGame(ctx);
+    ctx.tick(5000);
     socket.drop();
     expect(ctx.room.error.value).toBe(RECONNECTING);
+    expect(ctx.room.lostAt.value).toBe(1_005_000);
+    expect(ctx.room.canRetry.value).toBe(true);
     await vi.advanceTimersByTimeAsync(1999);
     expect(ctx.sockets.sockets).toHaveLength(1);
     await vi.advanceTimersByTimeAsync(1);
@@ -359,28 +363,104 @@ describe('reconnection', () => {
     ctx.sockets.last.receive(roomStateFrame(moves(['e2e4', 'e7e5'], ['e4', 'e5'])));
     expect(ctx.room.error.value).toBeNull();
     expect(ctx.room.reconnects.value).toBe(0);
+    expect(ctx.room.lostAt.value).toBeNull();
+    expect(ctx.room.canRetry.value).toBe(false);
   });
 
-  /** Lets `count` reconnection attempts fail in a row. */
+  /** Lets `count` reconnection attempts fail in a row; returns the waits before each. */
   async function failAttempts(ctx: Ctx, count: number) {
+    const waits: number[] = [];
     for (let i = 0; i < count; i++) {
-      await vi.advanceTimersByTimeAsync(2000);
+      const before = ctx.sockets.sockets.length;
+      let waited = 0;
+      while (ctx.sockets.sockets.length === before) {
+        await vi.advanceTimersByTimeAsync(1000);
+        waited += 1000;
+        if (waited > 60_000) throw new Error('no attempt within a minute');
+      }
+      waits.push(waited);
       ctx.sockets.last.fail();
     }
+    return waits;
   }
 
-  it('stops at the 16th close in a row with "Connexion au serveur impossible."', async () => {
+  it('waits 2 s, then longer up to 30 s, and never gives up while the page is open', async () => {
     const ctx = track(setup());
     const socket = await inGame(ctx);
     socket.drop();
-    await failAttempts(ctx, 14);
+    const waits = await failAttempts(ctx, 14);
+    expect(waits.slice(0, 6)).toEqual([2000, 4000, 8000, 16_000, 30_000, 30_000]);
     expect(ctx.room.error.value).toBe(RECONNECTING);
-    await failAttempts(ctx, 1);
-    // The first close and 15 failed attempts: the 16th close gives up.
+    await failAttempts(ctx, 20);
+    expect(ctx.room.error.value).toBe(STILL_OFFLINE);
+    // The server is back: the next attempt rejoins and the game goes on.
+    await vi.advanceTimersByTimeAsync(30_000);
+    ctx.sockets.last.open();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(ctx.sockets.last.sent.map((m) => m.type)).toEqual(['join_room']);
+    ctx.sockets.last.receive(roomStateFrame(moves(['e2e4'], ['e4'])));
+    expect(ctx.room.error.value).toBeNull();
+  });
+
+  it('a socket that cannot even be made during a reconnection counts as a failed attempt', async () => {
+    let refuse = false;
+    const made = fakeSocketFactory();
+    const ctx = track(
+      setup({
+        openSocket: (url) => {
+          if (refuse) throw new SyntaxError("Failed to construct 'WebSocket'");
+          return made.open(url);
+        },
+      }),
+    );
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const pending = ctx.room.joinRoom('K7QX2M');
+    made.last.open();
+    await pending;
+    made.last.receive(roomStateFrame(moves(['e2e4'], ['e4'])));
+    refuse = true;
+    made.last.drop();
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(ctx.room.reconnects.value).toBe(2);
+    expect(ctx.room.error.value).toBe(RECONNECTING);
+    await vi.advanceTimersByTimeAsync(4000);
+    expect(ctx.room.reconnects.value).toBe(3);
+    refuse = false;
+    await vi.advanceTimersByTimeAsync(8000);
+    expect(made.sockets).toHaveLength(2);
+    made.last.open();
+    await vi.advanceTimersByTimeAsync(0);
+    made.last.receive(roomStateFrame(moves(['e2e4'], ['e4'])));
+    expect(ctx.room.error.value).toBeNull();
+  });
+
+  it('"Réessayer maintenant" tries at once, then the schedule goes on', async () => {
+    const ctx = track(setup());
+    const socket = await inGame(ctx);
+    socket.drop();
+    await failAttempts(ctx, 5);
+    ctx.room.retryNow();
+    expect(ctx.sockets.sockets).toHaveLength(7);
+    // A second press while that attempt is under way does not open another socket.
+    ctx.room.retryNow();
+    expect(ctx.sockets.sockets).toHaveLength(7);
+    ctx.sockets.last.open();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(ctx.sockets.last.sent.map((m) => m.roomCode)).toEqual(['K7QX2M']);
+  });
+
+  it('"Réessayer maintenant" after a link that could not connect tries the same code again', async () => {
+    const ctx = track(setup());
+    const pending = ctx.room.joinRoom('af8435');
+    ctx.sockets.last.fail();
+    await pending;
     expect(ctx.room.error.value).toBe(CONNECT_FAILED);
-    expect(ctx.sockets.sockets).toHaveLength(16);
-    await vi.advanceTimersByTimeAsync(60_000);
-    expect(ctx.sockets.sockets).toHaveLength(16);
+    expect(ctx.room.canRetry.value).toBe(true);
+    ctx.room.retryNow();
+    ctx.sockets.last.open();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(ctx.sockets.last.sent).toEqual([{ ...IDENTITY, type: 'join_room', roomCode: 'AF8435' }]);
+    expect(ctx.room.error.value).toBeNull();
   });
 
   it('counts again from zero after each state', async () => {
@@ -388,12 +468,14 @@ describe('reconnection', () => {
     const socket = await inGame(ctx);
     socket.drop();
     await failAttempts(ctx, 10);
-    await vi.advanceTimersByTimeAsync(2000);
+    await vi.advanceTimersByTimeAsync(30_000);
     ctx.sockets.last.open();
     await vi.advanceTimersByTimeAsync(0);
     ctx.sockets.last.receive(roomStateFrame(moves(['e2e4'], ['e4'])));
     ctx.sockets.last.drop();
-    await failAttempts(ctx, 14);
+    // The schedule starts again at 2 s.
+    const waits = await failAttempts(ctx, 14);
+    expect(waits.slice(0, 2)).toEqual([2000, 4000]);
     expect(ctx.room.error.value).toBe(RECONNECTING);
   });
 

@@ -37,12 +37,23 @@ export interface RoomSocket {
 
 const OPEN = 1;
 export const RECONNECT_DELAY_MS = 2000;
-/** Attempts in a row without a state; the next close gives up. */
+export const MAX_RECONNECT_DELAY_MS = 30_000;
+/** Attempts in a row without a state after which the message says the server stays away. */
 export const MAX_RECONNECTS = 15;
 export const COPIED_MS = 2200;
 
+/**
+ * Wait before reconnection attempt `attempt` (1 for the first): 2 s, doubling up to 30 s.
+ * The attempts go on for as long as the page is open.
+ */
+export function reconnectDelay(attempt: number): number {
+  return Math.min(RECONNECT_DELAY_MS * 2 ** Math.max(0, attempt - 1), MAX_RECONNECT_DELAY_MS);
+}
+
 export const CONNECT_FAILED = 'Connexion au serveur impossible.';
 export const RECONNECTING = 'Connexion perdue, reconnexion...';
+export const STILL_OFFLINE =
+  'Serveur toujours injoignable : nouvel essai toutes les 30 secondes. La partie reprendra où elle en était.';
 export const COPY_BLOCKED = 'Copie bloquée par le navigateur : sélectionne le code à la main.';
 export const NOT_CONNECTED = 'Connexion à la salle perdue : rejoins-la avec son code.';
 export const RESIGN_QUESTION = 'Abandonner la partie ?';
@@ -72,6 +83,8 @@ const browserSocket = (url: string): RoomSocket => new WebSocket(url);
 const browserPage = () => ({ origin: location.origin, pathname: location.pathname });
 
 class ConnectError extends Error {}
+/** No socket was made at all, so no close event will follow. */
+class UnopenedSocket extends ConnectError {}
 
 /**
  * The online room: one WebSocket to the companion server, the last state it sent, and the
@@ -92,6 +105,19 @@ export class RoomController {
   readonly reconnects = signal(0);
   /** Bumped when a move made on the board will not come back in a state: the board resets. */
   readonly boardSync = signal(0);
+  /**
+   * Local time the connection to a running room was lost, until the next state: the clocks on
+   * screen stop there, and the server's next state gives them again.
+   */
+  readonly lostAt = signal<number | null>(null);
+  /** "Réessayer maintenant" has something to do: a room to rejoin, or a link that failed. */
+  readonly canRetry = computed(
+    () =>
+      (this.lostAt.value !== null && this.rejoinCode.value !== null) ||
+      (this.state.value === null && this.error.value !== null && this.lastOpen.value !== null),
+  );
+  /** The message that opened the current room dialogue, to try again after a failure. */
+  private readonly lastOpen = signal<OpenRoomFields | null>(null);
 
   /** The shown tree in "multiplayer_match": empty before the first state. */
   readonly tree = computed(() => treeFromRoomMoves(this.state.value?.movesUci ?? []));
@@ -130,11 +156,14 @@ export class RoomController {
 
   /** Starts a room dialogue on the open socket, or a new one. */
   async openRoom(fields: OpenRoomFields): Promise<void> {
+    this.stopReconnecting();
     batch(() => {
       this.error.value = null;
       this.state.value = null;
       this.rejoinCode.value = null;
       this.reconnects.value = 0;
+      this.lostAt.value = null;
+      this.lastOpen.value = fields;
     });
     this.deps.showRoom();
     try {
@@ -154,9 +183,10 @@ export class RoomController {
     let socket: RoomSocket;
     try {
       socket = this.openSocket(url);
-    } catch {
+    } catch (err) {
       // A server address the browser cannot even try (the settings hold something else).
-      return Promise.reject(new ConnectError(`Adresse du serveur invalide : ${url}`));
+      console.error('WebSocket impossible', err);
+      return Promise.reject(new UnopenedSocket(`Adresse du serveur invalide : ${url}`));
     }
     this.socket = socket;
     socket.onmessage = (event) => {
@@ -224,6 +254,23 @@ export class RoomController {
     }, COPIED_MS);
   }
 
+  /**
+   * "Réessayer maintenant": the next reconnection attempt at once, or the link or code that
+   * failed to open, once more.
+   */
+  retryNow(): void {
+    if (this.disposed || !this.canRetry.peek()) return;
+    const rejoin = this.rejoinCode.peek();
+    if (rejoin !== null) {
+      if (this.socket !== null) return;
+      this.stopReconnecting();
+      this.attempt(rejoin);
+      return;
+    }
+    const fields = this.lastOpen.peek();
+    if (fields) void this.openRoom(fields);
+  }
+
   /** Closes the socket for good (the page is going away). */
   dispose(): void {
     this.disposed = true;
@@ -261,6 +308,7 @@ export class RoomController {
     const previous = this.state.peek();
     batch(() => {
       this.reconnects.value = 0;
+      this.lostAt.value = null;
       this.rejoinCode.value = next.status === 'finished' ? null : next.roomCode;
       this.state.value = next;
       this.receivedAt.value = this.now();
@@ -298,25 +346,40 @@ export class RoomController {
         this.error.value = CONNECT_FAILED;
       return;
     }
-    this.reconnects.value += 1;
-    if (this.reconnects.peek() > MAX_RECONNECTS) {
-      this.error.value = CONNECT_FAILED;
-      return;
-    }
-    this.error.value = RECONNECTING;
+    this.scheduleReconnect(rejoin);
+  }
+
+  private stopReconnecting(): void {
     if (this.reconnectTimer !== null) clearTimeout(this.reconnectTimer);
+    this.reconnectTimer = null;
+  }
+
+  /** One more failed attempt (or the first loss): the next one after a growing wait. */
+  private scheduleReconnect(rejoin: string): void {
+    this.reconnects.value += 1;
+    if (this.lostAt.peek() === null) this.lostAt.value = this.now();
+    this.error.value = this.reconnects.peek() > MAX_RECONNECTS ? STILL_OFFLINE : RECONNECTING;
+    this.stopReconnecting();
     this.reconnectTimer = setTimeout(() => {
       this.reconnectTimer = null;
-      if (this.rejoinCode.peek() !== rejoin || this.socket !== null || this.disposed) return;
-      // A failed attempt closes its socket, which schedules the next one.
-      this.connectRoomSocket().then(
-        (s) => {
-          // Another room may have been opened while this one was connecting.
-          if (this.rejoinCode.peek() !== rejoin) return;
-          s.send(JSON.stringify({ ...this.deps.identity(), type: 'join_room', roomCode: rejoin }));
-        },
-        () => {},
-      );
-    }, RECONNECT_DELAY_MS);
+      this.attempt(rejoin);
+    }, reconnectDelay(this.reconnects.peek()));
+  }
+
+  private attempt(rejoin: string): void {
+    if (this.rejoinCode.peek() !== rejoin || this.socket !== null || this.disposed) return;
+    this.connectRoomSocket().then(
+      (s) => {
+        // Another room may have been opened while this one was connecting.
+        if (this.rejoinCode.peek() !== rejoin) return;
+        s.send(JSON.stringify({ ...this.deps.identity(), type: 'join_room', roomCode: rejoin }));
+      },
+      (err: unknown) => {
+        // A socket that failed closes, which schedules the next attempt; one that could not
+        // even be made never will, so this counts it.
+        if (err instanceof UnopenedSocket && this.rejoinCode.peek() === rejoin && !this.disposed)
+          this.scheduleReconnect(rejoin);
+      },
+    );
   }
 }
