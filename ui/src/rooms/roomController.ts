@@ -338,7 +338,11 @@ export class RoomController {
     // A socket replaced by a newer one has nothing more to say.
     if (this.socket !== socket || this.disposed) return;
     this.socket = null;
-    if (code === CLOSE_NO_REJOIN) this.rejoinCode.value = null;
+    if (code === CLOSE_NO_REJOIN) {
+      // The room is gone: trying again cannot help.
+      this.rejoinCode.value = null;
+      this.lastOpen.value = null;
+    }
     const rejoin = this.rejoinCode.peek();
     if (rejoin === null) {
       // Lost before the room ever answered: say so rather than wait forever.
