@@ -211,4 +211,53 @@ describe('settings screen', () => {
     await page.locator('header button[title="Mes parties"]').click();
     await page.getByText('Mes parties (2)').waitFor(WAIT);
   });
+
+  it('a backup larger than the browser keeps asks first, and never drops games silently', async (t) => {
+    const page = await openSettings(t, { library: games });
+    await tab(page, 'Données');
+    const status = page.getByTestId('settings-status');
+    // 60 games of 200,000 characters each: about 12 MB, past what local storage takes.
+    const big = Array.from({ length: 60 }, (_, i) => ({
+      ...games[0],
+      id: `bot_big_${i}`,
+      timestamp: 1_800_000_000_000 + i,
+      pgn: `1. e4 { ${'x'.repeat(200_000)} } *`,
+    }));
+    const buffer = Buffer.from(JSON.stringify({ app: 'pawnforge', games: big }));
+    const file = { name: 'grosse.json', mimeType: 'application/json', buffer };
+    const chooser = page.getByTestId('restore-file');
+    const question =
+      /^Cette sauvegarde contient 60 parties ; la place libre dans ce navigateur ne permet d'en garder que (\d+) en tout, les plus récentes\. 2 parties déjà enregistrées seraient retirées\. Continuer \?$/;
+
+    for (const accept of [false, true]) {
+      const asked = [];
+      page.once('dialog', (dialog) => {
+        asked.push(dialog.message());
+        void (accept ? dialog.accept() : dialog.dismiss());
+      });
+      await chooser.setInputFiles(file);
+      await status
+        .getByText(accept ? /^Sauvegarde restaurée/ : /^Restauration annulée/)
+        .waitFor(WAIT);
+      assert.equal(asked.length, 1);
+      const kept = Number(asked[0].match(question)?.[1]);
+      assert.ok(kept > 0 && kept < 60, asked[0]);
+      const library = await stored(page, 'pawnforge_saved_games_v1');
+      if (!accept) {
+        assert.deepEqual(library, games);
+        continue;
+      }
+      assert.deepEqual(
+        library.map((g) => g.id),
+        big
+          .slice(-kept)
+          .reverse()
+          .map((g) => g.id),
+      );
+      assert.equal(
+        await status.textContent(),
+        `Sauvegarde restaurée : ${kept} parties sur 60 ont été reprises, ${60 - kept} non restaurées. La bibliothèque compte ${kept} parties. 2 parties déjà enregistrées ont été retirées.`,
+      );
+    }
+  });
 });
