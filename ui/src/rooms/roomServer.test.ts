@@ -2,7 +2,7 @@
 // third with a wrong code) over the page's own WebSocket, so the interface and the server
 // cannot drift apart on the messages. Skipped when the server has not been built
 // (build/server/pawnforge-server, or PF_SERVER_BINARY).
-import { effect } from '@preact/signals';
+import { effect, signal, type Signal } from '@preact/signals';
 import { spawn, type ChildProcess } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
@@ -74,17 +74,20 @@ function until<T>(read: () => T, ok: (value: T) => boolean, what: string): Promi
 interface Player {
   room: RoomController;
   saved: SavedGame[];
-  closes: number[];
+  /** Close codes of this player's sockets, in order. */
+  closes: Signal<number[]>;
   state(what: string, ok: (s: RoomState) => boolean): Promise<RoomState>;
 }
 
 function player(base: string, n: number): Player {
   const saved: SavedGame[] = [];
-  const closes: number[] = [];
+  const closes = signal<number[]>([]);
+  // One window: the same session on every message and every reconnection.
+  const sessionId = `sess_test${n}_${Date.now().toString(36)}`;
   const room = new RoomController({
     serverBase: () => base,
     identity: () => ({
-      sessionId: `sess_test${n}_${Date.now().toString(36)}`,
+      sessionId,
       clientId: `${n}`.repeat(24),
       appVersion: '0.5.1',
       playerName: `Joueur ${n}`,
@@ -104,7 +107,7 @@ function player(base: string, n: number): Player {
     confirmResign: () => false,
     openSocket: (url) => {
       const socket = new WebSocket(url);
-      socket.addEventListener('close', (event) => closes.push(event.code));
+      socket.addEventListener('close', (event) => (closes.value = [...closes.value, event.code]));
       return socket as RoomSocket;
     },
   });
@@ -181,7 +184,7 @@ describe.skipIf(!built)('rooms against the companion server', () => {
       (e) => e !== null,
       'the refusal',
     );
-    expect(refusal).toMatch(/[a-zéè]/);
+    expect(refusal).toBe("Ce n'est pas ton tour.");
     expect(white.room.boardSync.value).toBe(sync + 1);
     expect(white.room.state.value?.movesUci).toEqual(['e2e4']);
 
@@ -203,8 +206,8 @@ describe.skipIf(!built)('rooms against the companion server', () => {
       expect(next.movesUci).toEqual([]);
     }
     expect(white.room.state.value?.yourColor).not.toBe(black.room.state.value?.yourColor);
-    expect(host.closes).toEqual([]);
-    expect(guest.closes).toEqual([]);
+    expect(host.closes.value).toEqual([]);
+    expect(guest.closes.value).toEqual([]);
   });
 
   it('a room that does not exist ends with 4403: the error stays, no rejoin', async () => {
@@ -212,12 +215,12 @@ describe.skipIf(!built)('rooms against the companion server', () => {
     players.push(lost);
     await lost.room.joinRoom('ZZZZ99');
     await until(
-      () => lost.closes.length,
+      () => lost.closes.value.length,
       (n) => n > 0,
       'the close',
     );
-    expect(lost.closes).toEqual([4403]);
-    expect(lost.room.error.value).toMatch(/[a-zé]/);
+    expect(lost.closes.value).toEqual([4403]);
+    expect(lost.room.error.value).toMatch(/ZZZZ99 n'existe pas ou a été fermée/);
     expect(lost.room.rejoinCode.value).toBeNull();
     expect(lost.room.canRetry.value).toBe(false);
     expect(lost.room.lostAt.value).toBeNull();
