@@ -38,11 +38,12 @@ describe('libraryController', () => {
   });
 
   it('follows the server address setting', () => {
-    expect(controller.serverBase.value).toBe('http://127.0.0.1:4100');
+    // Web mode: the server that served the page, unless one is typed.
+    expect(controller.serverBase.value).toBe(location.origin);
     controller.updateSettings({ serverUrl: 'https://club.example:4100/' });
     expect(controller.serverBase.value).toBe('https://club.example:4100/');
     controller.updateSettings({ serverUrl: null });
-    expect(controller.serverBase.value).toBe('http://127.0.0.1:4100');
+    expect(controller.serverBase.value).toBe(location.origin);
   });
 
   it('keeps the list signal equal to what was stored', () => {

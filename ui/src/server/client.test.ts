@@ -31,9 +31,7 @@ describe('resolveServerUrl', () => {
     ['pawnforge:', 'app', '', true, PUBLIC_SERVER_URL],
     ['http:', 'localhost', ':4101', true, PUBLIC_SERVER_URL],
   ])('%s//%s%s (desktop %s) → %s', (protocol, hostname, port, desktop, expected) => {
-    expect(resolveServerUrl({ protocol, hostname, host: hostname + port }, desktop)).toBe(
-      expected,
-    );
+    expect(resolveServerUrl({ protocol, hostname, host: hostname + port }, desktop)).toBe(expected);
   });
 
   it('a typed address still wins over the page', async () => {
