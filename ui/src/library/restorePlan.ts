@@ -24,6 +24,12 @@ export interface RestorePlan {
   limit: 'cap' | 'room' | null;
 }
 
+/**
+ * Browsers keep about 5 million characters of local storage per site; a text past twice that
+ * is taken as not fitting without a probe, whose stand-in alone would stall the page.
+ */
+const LARGEST_WEB_TEXT = 10 * 1024 * 1024;
+
 const timestampOf = (record: SavedGame | null | undefined): number => {
   const t = record?.timestamp;
   return typeof t === 'number' && Number.isFinite(t) ? t : 0;
@@ -37,7 +43,8 @@ const timestampOf = (record: SavedGame | null | undefined): number => {
 export async function planRestore(
   records: readonly SavedGame[],
   pause: () => Promise<void>,
-  fits: (length: number) => boolean = (length) => webTextFits(SAVED_GAMES_KEY, length),
+  fits: (length: number) => boolean = (length) =>
+    length <= LARGEST_WEB_TEXT && webTextFits(SAVED_GAMES_KEY, length),
 ): Promise<RestorePlan> {
   const existing = loadSavedGames();
   const ids = new Set(records.map((r) => r.id));
@@ -67,6 +74,8 @@ export async function planRestore(
       cap = low;
       limit = 'room';
     }
+    // The question that may follow starts in a task of its own.
+    await pause();
   }
   const stored = new Set(merged.slice(0, cap).map((r) => r?.id));
   return {
@@ -78,8 +87,11 @@ export async function planRestore(
   };
 }
 
+let frenchNumbers: Intl.NumberFormat | null = null;
+
 /** "3 000" as the player reads it. */
-export const countText = (n: number): string => n.toLocaleString('fr-FR');
+export const countText = (n: number): string =>
+  (frenchNumbers ??= new Intl.NumberFormat('fr-FR')).format(n);
 
 /** "1 partie", "3 000 parties". */
 export const gamesText = (n: number): string => `${countText(n)} partie${n > 1 ? 's' : ''}`;
