@@ -56,12 +56,14 @@ await context.addInitScript(() => {
   let backups = 0;
   const invoke = (name, args = {}) => {
     // Marks the task that does the bridge's part of a store write, to tell it apart.
-    if (name === 'store_write') performance.mark('pf-store-write');
+    // (The library reaches the host as changed records, the settings as a whole text.)
+    if (name === 'store_write' || name === 'store_upsert_records')
+      performance.mark('pf-store-write');
     const message = stringify({ kind: 'invoke', name, args, token: 'bench' });
     let value = null;
     if (name === 'export_backup' || name === 'export_auto_backup')
       value = `/bench/copie-${++backups}.json`;
-    else if (name !== 'store_write' && name !== 'store_read') {
+    else if (name !== 'store_write' && name !== 'store_read' && name !== 'store_upsert_records') {
       return Promise.reject(new Error('Moteur indisponible'));
     }
     const answer = stringify({ ok: message.length > 0, value });
