@@ -29,6 +29,7 @@ add_library(pawnforge_updater STATIC
   src/core/updater/release_download.cpp
   src/core/updater/restart.cpp
   src/core/updater/run_program.cpp
+  src/core/updater/shared_check.cpp
   src/core/updater/updater.cpp
   src/core/updater/version.cpp)
 target_include_directories(pawnforge_updater PUBLIC src/core/updater)
@@ -58,6 +59,7 @@ add_executable(updater_tests
   tests/test_support.cpp
   tests/updater/archive_install_test.cpp
   tests/updater/ed25519_stream_test.cpp
+  tests/updater/facility_commands_test.cpp
   tests/updater/fixtures.cpp
   tests/updater/https_test_server.cpp
   tests/updater/minisign_test.cpp

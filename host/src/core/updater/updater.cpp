@@ -71,8 +71,7 @@ Result<json> Updater::check(std::chrono::milliseconds limit) {
   if (!found.value()) return json(nullptr);
   const Release& release = *found.value();
   std::lock_guard lock(mutex_);
-  const std::uint32_t handle = nextHandle_++;
-  offers_[handle] = release;
+  const std::uint32_t handle = keepOffer(release);
   json offer{{"handle", handle},
              {"version", release.version},
              {"currentVersion", settings_.currentVersion}};
@@ -81,11 +80,22 @@ Result<json> Updater::check(std::chrono::milliseconds limit) {
   return offer;
 }
 
+std::uint32_t Updater::keepOffer(const Release& release) {
+  if (offer_ && offer_->release == release) return offer_->handle;
+  offer_ = Offer{nextHandle_++, release};
+  // Downloads of the offer replaced can never be installed: their files go too.
+  for (auto it = downloads_.begin(); it != downloads_.end();) {
+    std::error_code ec;
+    fs::remove(it->second.file, ec);
+    it = downloads_.erase(it);
+  }
+  return offer_->handle;
+}
+
 Result<Release> Updater::offer(std::uint32_t handle) {
   std::lock_guard lock(mutex_);
-  const auto found = offers_.find(handle);
-  if (found == offers_.end()) return fail("Offre de mise à jour inconnue");
-  return found->second;
+  if (!offer_ || offer_->handle != handle) return fail("Offre de mise à jour inconnue");
+  return offer_->release;
 }
 
 Result<std::uint32_t> Updater::download(std::uint32_t handle, const ProgressSink& progress) {
