@@ -24,6 +24,7 @@ add_library(pawnforge_updater STATIC
   src/core/updater/facility_commands.cpp
   src/core/updater/https_client.cpp
   src/core/updater/minisign.cpp
+  src/core/updater/progress_batcher.cpp
   src/core/updater/release.cpp
   src/core/updater/release_check.cpp
   src/core/updater/release_download.cpp
@@ -63,6 +64,7 @@ add_executable(updater_tests
   tests/updater/fixtures.cpp
   tests/updater/https_test_server.cpp
   tests/updater/minisign_test.cpp
+  tests/updater/progress_batcher_test.cpp
   tests/updater/release_test.cpp
   tests/updater/restart_test.cpp
   tests/updater/size_limit_test.cpp

@@ -12,45 +12,6 @@ namespace pawnforge {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-namespace {
-
-// Progress goes to the page in blocks of this size at most once each, not per network read.
-constexpr std::size_t kProgressStep = 256 * 1024;
-
-class ProgressBatcher {
- public:
-  explicit ProgressBatcher(const ProgressSink& sink) : sink_(sink) {}
-
-  void started(std::optional<std::uint64_t> length) {
-    json data = json::object();
-    if (length) data["contentLength"] = *length;
-    send({{"event", "Started"}, {"data", data}});
-  }
-  void received(std::size_t bytes) {
-    pending_ += bytes;
-    if (pending_ >= kProgressStep) flush();
-  }
-  void flush() {
-    if (pending_ == 0) return;
-    send({{"event", "Progress"}, {"data", {{"chunkLength", pending_}}}});
-    pending_ = 0;
-  }
-  void finished() {
-    flush();
-    send({{"event", "Finished"}});
-  }
-
- private:
-  void send(const json& message) {
-    if (sink_) sink_(message);
-  }
-
-  const ProgressSink& sink_;
-  std::size_t pending_ = 0;
-};
-
-}  // namespace
-
 Updater::Updater(UpdaterSettings settings) : settings_(std::move(settings)) {
   std::error_code ec;
   const fs::path canonical = fs::weakly_canonical(settings_.installDir, ec);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "https_client.h"
+#include "progress_batcher.h"
 #include "release.h"
 #include "result.h"
 
@@ -24,10 +25,6 @@ struct UpdaterSettings {
   std::function<Result<std::filesystem::path>()> cacheFolder;
   HttpsOptions https;  // the check's time limit is given per call
 };
-
-// Download progress as the page receives it: {"event":"Started","data":{"contentLength":n}},
-// {"event":"Progress","data":{"chunkLength":n}}, {"event":"Finished"}.
-using ProgressSink = std::function<void(const nlohmann::json& message)>;
 
 // The updater facility: offers, verified downloads and installs, each named by a handle the page
 // passes back. Thread-safe; every call blocks, so it runs on a worker.
