@@ -20,14 +20,17 @@ pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 
 add_library(pawnforge_updater STATIC
   src/core/updater/archive_install.cpp
+  src/core/updater/ed25519_stream.cpp
   src/core/updater/facility_commands.cpp
   src/core/updater/https_client.cpp
   src/core/updater/minisign.cpp
+  src/core/updater/progress_batcher.cpp
   src/core/updater/release.cpp
   src/core/updater/release_check.cpp
   src/core/updater/release_download.cpp
   src/core/updater/restart.cpp
   src/core/updater/run_program.cpp
+  src/core/updater/shared_check.cpp
   src/core/updater/updater.cpp
   src/core/updater/version.cpp)
 target_include_directories(pawnforge_updater PUBLIC src/core/updater)
@@ -56,11 +59,15 @@ target_link_libraries(update_probe PRIVATE pawnforge_updater)
 add_executable(updater_tests
   tests/test_support.cpp
   tests/updater/archive_install_test.cpp
+  tests/updater/ed25519_stream_test.cpp
+  tests/updater/facility_commands_test.cpp
   tests/updater/fixtures.cpp
   tests/updater/https_test_server.cpp
   tests/updater/minisign_test.cpp
+  tests/updater/progress_batcher_test.cpp
   tests/updater/release_test.cpp
   tests/updater/restart_test.cpp
+  tests/updater/size_limit_test.cpp
   tests/updater/tamper_test.cpp
   tests/updater/tool_test.cpp
   tests/updater/update_world.cpp

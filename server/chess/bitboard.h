@@ -31,7 +31,15 @@ constexpr Bitboard backrank(Color c) {
 }
 
 inline int popcount(Bitboard b) {
+#if defined(__POPCNT__)
   return std::popcount(b);
+#else
+  // Built for any x86-64, std::popcount is a call into libgcc; perft counts leaves with it.
+  b = b - ((b >> 1) & 0x5555555555555555);
+  b = (b & 0x3333333333333333) + ((b >> 2) & 0x3333333333333333);
+  b = (b + (b >> 4)) & 0x0f0f0f0f0f0f0f0f;
+  return static_cast<int>((b * 0x0101010101010101) >> 56);
+#endif
 }
 inline Square lsb(Bitboard b) {
   return std::countr_zero(b);

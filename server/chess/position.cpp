@@ -115,10 +115,14 @@ Bitboard Position::castlingDest(int side, const Context& ctx) const {
 Bitboard Position::dests(Square from, const Context& ctx) const {
   const std::optional<Piece> piece = at(from);
   if (!piece || piece->color != turn_) return 0;
+  return destsOf(piece->role, from, ctx);
+}
+
+Bitboard Position::destsOf(Role role, Square from, const Context& ctx) const {
   const Bitboard occ = occupied();
   const Bitboard ours = byColor_[idx(turn_)];
   Bitboard pseudo = 0, legal = 0;
-  switch (piece->role) {
+  switch (role) {
     case Role::Pawn: {
       pseudo = pawnAttacks(turn_, from) & byColor_[idx(opposite(turn_))];
       const int delta = turn_ == Color::White ? 8 : -8;
@@ -150,7 +154,7 @@ Bitboard Position::dests(Square from, const Context& ctx) const {
   }
   pseudo &= ~ours;
   if (ctx.king) {
-    if (piece->role == Role::King) {
+    if (role == Role::King) {
       const Bitboard without = occ & ~bb(from);
       for (Bitboard t = pseudo; t;) {
         const Square to = popLsb(t);
@@ -169,8 +173,9 @@ Bitboard Position::dests(Square from, const Context& ctx) const {
 }
 
 bool Position::hasDests(const Context& ctx) const {
-  for (Bitboard b = byColor_[idx(turn_)]; b;)
-    if (dests(popLsb(b), ctx)) return true;
+  for (int r = 0; r < 6; ++r)
+    for (Bitboard b = pieces(turn_, static_cast<Role>(r)); b;)
+      if (destsOf(static_cast<Role>(r), popLsb(b), ctx)) return true;
   return false;
 }
 
@@ -343,30 +348,34 @@ std::optional<Square> Position::legalEpSquare() const {
 
 std::uint64_t Position::perftCount(int depth) const {
   const Context ctx = context();
-  const Bitboard pawns = pieces(turn_, Role::Pawn);
   std::uint64_t nodes = 0;
-  for (Bitboard b = byColor_[idx(turn_)]; b;) {
-    const Square from = popLsb(b);
-    const Bitboard d = dests(from, ctx);
-    const bool promoting = has(pawns, from);
-    if (depth == 1) {
-      // Count leaves without playing them.
-      const Bitboard promo = promoting ? d & kBackranks : 0;
-      nodes += static_cast<std::uint64_t>(popcount(d & ~promo) + 4 * popcount(promo));
-      continue;
-    }
-    for (Bitboard t = d; t;) {
-      const Square to = popLsb(t);
-      if (promoting && has(kBackranks, to)) {
-        for (Role r : kPromotions) {
+  // Piece by piece, each kind from its own set: looking a square's piece up is the slow part.
+  for (int r = 0; r < 6; ++r) {
+    const Role role = static_cast<Role>(r);
+    const bool promoting = role == Role::Pawn;
+    for (Bitboard b = pieces(turn_, role); b;) {
+      const Square from = popLsb(b);
+      const Bitboard d = destsOf(role, from, ctx);
+      if (depth == 1) {
+        // Count leaves without playing them; a promotion counts four times.
+        nodes += static_cast<std::uint64_t>(popcount(d));
+        if (promoting && (d & kBackranks))
+          nodes += static_cast<std::uint64_t>(3 * popcount(d & kBackranks));
+        continue;
+      }
+      for (Bitboard t = d; t;) {
+        const Square to = popLsb(t);
+        if (promoting && has(kBackranks, to)) {
+          for (Role p : kPromotions) {
+            Position next = *this;
+            next.play({from, to, p});
+            nodes += next.perftCount(depth - 1);
+          }
+        } else {
           Position next = *this;
-          next.play({from, to, r});
+          next.play({from, to, std::nullopt});
           nodes += next.perftCount(depth - 1);
         }
-      } else {
-        Position next = *this;
-        next.play({from, to, std::nullopt});
-        nodes += next.perftCount(depth - 1);
       }
     }
   }

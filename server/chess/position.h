@@ -100,6 +100,8 @@ class Position {
   Bitboard kingAttackers(Square sq, Color attacker, Bitboard occupied) const;
   Context context() const;
   Bitboard dests(Square from, const Context& ctx) const;
+  // The same for a piece of the side to move whose kind is known.
+  Bitboard destsOf(Role role, Square from, const Context& ctx) const;
   bool hasDests(const Context& ctx) const;
   Bitboard castlingDest(int side, const Context& ctx) const;
   bool canCaptureEp(Square from, const Context& ctx) const;

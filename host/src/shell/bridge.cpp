@@ -65,23 +65,17 @@ gboolean runOnWindowThread(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-// The updater's and the process's operations block this worker until they end.
-Result<nlohmann::json> runFacility(HostContext& host, const InvokeMessage& call) {
-  try {
-    return host.facilities->run(call.name, call.args);
-  } catch (const std::exception& e) {
-    return fail(std::string("Erreur interne : ") + e.what());
-  }
-}
-
 // On a worker: parsing a 16 MB library document must not stall the window either.
 void handleOnWorker(HostContext& host, const std::string& text, WindowTask* task) {
   auto message = parseBridgeMessage(text, host.token);
   if (message) {
     if (const auto* call = std::get_if<InvokeMessage>(&message.value())) {
+      // The updater's and the process's operations run on the facility's own threads.
       if (host.facilities && FacilityCommands::handles(call->name)) {
-        task->replyText = replyText(runFacility(host, *call));
-        g_main_context_invoke(nullptr, runOnWindowThread, task);
+        host.facilities->start(call->name, call->args, [task](const Result<nlohmann::json>& r) {
+          task->replyText = replyText(r);
+          g_main_context_invoke(nullptr, runOnWindowThread, task);
+        });
         return;
       }
       // Engine commands answer later from the engine's thread; this worker is free at once.

@@ -145,9 +145,11 @@ std::string SigningKey::sign(const fs::path& file, const std::string& trustedCom
   return readFile(signature);
 }
 
-std::string commentFor(const std::string& version) {
-  return "timestamp:1767225600\tfile:pawnforge-" + version +
-         "-linux-x86_64.tar.gz\tversion:" + version;
+std::string commentFor(const std::string& version, std::optional<std::uint64_t> size) {
+  std::string comment = "timestamp:1767225600\tfile:pawnforge-" + version +
+                        "-linux-x86_64.tar.gz\tversion:" + version;
+  if (size) comment += "\tsize:" + std::to_string(*size);
+  return comment;
 }
 
 void makeInstallTree(const fs::path& root, const std::string& version,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -51,8 +52,10 @@ class SigningKey {
 
 std::string base64(const std::string& bytes);
 
-// The trusted comment scripts/sign-release writes, stating `version`.
-std::string commentFor(const std::string& version);
+// The trusted comment scripts/sign-release writes, stating `version` and, when given, the
+// archive's size (releases signed before sizes were stated have none).
+std::string commentFor(const std::string& version,
+                       std::optional<std::uint64_t> size = std::nullopt);
 
 // A folder laid out like an unpacked release: pawnforge/{pawnforge, .pawnforge-archive, version}.
 // `program` is copied in as the program; without one a small script stands in.

@@ -90,6 +90,16 @@ std::vector<std::string> HttpsTestServer::requested() const {
   return requested_;
 }
 
+bool HttpsTestServer::waitForRequests(std::size_t count, std::chrono::seconds limit) {
+  std::unique_lock lock(mutex_);
+  return requestRead_.wait_for(lock, limit, [&] { return requested_.size() >= count; });
+}
+
+void HttpsTestServer::cutCurrent() {
+  std::lock_guard lock(mutex_);
+  if (current_ >= 0) ::shutdown(current_, SHUT_RDWR);
+}
+
 void HttpsTestServer::run() {
   for (;;) {
     boost::system::error_code ec;
@@ -124,6 +134,7 @@ void HttpsTestServer::answer(tcp::socket socket) {
   {
     std::lock_guard lock(mutex_);
     requested_.push_back(path);
+    requestRead_.notify_all();
     const auto found = routes_.find(path);
     if (found == routes_.end())
       route.status = 404;

@@ -6,6 +6,8 @@
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 // clang-format on
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -46,6 +48,10 @@ class HttpsTestServer {
   std::string url(const std::string& path) const;  // https://127.0.0.1:{port}{path}
   unsigned short port() const { return port_; }
   std::vector<std::string> requested() const;  // paths asked for, in order
+  // Waits until `count` requests have been read (false after `limit`, a bound for a broken test).
+  bool waitForRequests(std::size_t count, std::chrono::seconds limit = std::chrono::seconds(30));
+  // Drops the connection being answered, as a network that goes away does.
+  void cutCurrent();
 
  private:
   void run();
@@ -56,6 +62,7 @@ class HttpsTestServer {
   boost::asio::ip::tcp::acceptor acceptor_;
   unsigned short port_ = 0;
   mutable std::mutex mutex_;
+  std::condition_variable requestRead_;
   std::map<std::string, Route> routes_;
   std::vector<std::string> requested_;
   int current_ = -1;  // the connection being answered, shut down when the server stops

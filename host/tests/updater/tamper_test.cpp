@@ -257,24 +257,39 @@ TEST(UpdateFlowTest, ACopyTheSystemUpdatesIsNeverOfferedOne) {
   EXPECT_TRUE(world.server.requested().empty());
 }
 
-TEST(UpdateFlowTest, HandlesMustNameAnOfferAndItsOwnDownload) {
+TEST(UpdateFlowTest, OnlyTheLatestOfferIsKeptAndADownloadBelongsToItsOffer) {
   UpdateWorld world;
   const fs::path archive = test::makeReleaseArchive(world.releases, "0.6.0");
   world.publish("0.6.0", archive, world.key.sign(archive, test::commentFor("0.6.0")));
   Updater updater(world.settings());
   EXPECT_EQ(updater.download(99, {}).error(), "Offre de mise à jour inconnue");
-  const auto first = updater.check(std::chrono::seconds(10)).value()["handle"].get<std::uint32_t>();
-  const auto second =
-      updater.check(std::chrono::seconds(10)).value()["handle"].get<std::uint32_t>();
+  auto handleOf = [&] {
+    auto offer = updater.check(std::chrono::seconds(10));
+    EXPECT_TRUE(offer) << offer.error();
+    return offer ? offer.value()["handle"].get<std::uint32_t>() : 0u;
+  };
+  // The same release, checked on every visit, keeps its handle: nothing piles up.
+  const auto first = handleOf();
+  for (int visit = 0; visit < 5; ++visit) EXPECT_EQ(handleOf(), first);
   auto download = updater.download(first, {});
   ASSERT_TRUE(download) << download.error();
+
+  // A newer release replaces the offer: the old handle and its download are gone.
+  const fs::path newer = test::makeReleaseArchive(world.releases, "0.6.1");
+  world.publish("0.6.1", newer, world.key.sign(newer, test::commentFor("0.6.1")));
+  const auto second = handleOf();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(updater.download(first, {}).error(), "Offre de mise à jour inconnue");
   EXPECT_EQ(updater.install(second, download.value()).error(),
             "Téléchargement de mise à jour inconnu pour cette offre");
+  EXPECT_EQ(test::namesIn(world.cache), (std::vector<std::string>{}));
   EXPECT_EQ(test::readFile(world.install / "version"), "0.5.1\n");
 
   // The verified file is checked again before it is unpacked.
-  test::writeFile(world.cache / "pawnforge-0.6.0-linux-x86_64.tar.gz", "swapped meanwhile");
-  auto installed = updater.install(first, download.value());
+  download = updater.download(second, {});
+  ASSERT_TRUE(download) << download.error();
+  test::writeFile(world.cache / "pawnforge-0.6.1-linux-x86_64.tar.gz", "swapped meanwhile");
+  auto installed = updater.install(second, download.value());
   ASSERT_FALSE(installed);
   EXPECT_EQ(installed.error(), kFileMismatch);
   expectNothingInstalled(world);

@@ -3,6 +3,7 @@
 // what the page does: update_check, update_download, update_install, process_restart.
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -24,6 +25,13 @@ std::string env(const char* name) {
 
 void log(const std::string& line) {
   std::ofstream(env("PROBE_LOG"), std::ios::app) << line << '\n';
+}
+
+// Starts an operation and waits for its answer, as the page awaits its promise.
+Result<json> call(FacilityCommands& ops, const std::string& name, const json& args) {
+  std::promise<Result<json>> answered;
+  ops.start(name, args, [&](const Result<json>& result) { answered.set_value(result); });
+  return answered.get_future().get();
 }
 
 }  // namespace
@@ -50,16 +58,16 @@ int main(int argc, char** argv) {
       [](const std::string& channel, const std::optional<json>& message) {
         log(channel + " " + (message ? message->value("event", "?") : "end"));
       });
-  auto offer = ops.run("update_check", {{"timeoutMs", 10000}});
+  auto offer = call(ops, "update_check", {{"timeoutMs", 10000}});
   if (!offer) return log("error " + offer.error()), 1;
   if (offer.value().is_null()) return log("no update"), 0;
   const auto handle = offer.value()["handle"];
-  auto download = ops.run("update_download", {{"offer", handle}, {"channel", "progress"}});
+  auto download = call(ops, "update_download", {{"offer", handle}, {"channel", "progress"}});
   if (!download) return log("error " + download.error()), 1;
-  auto installed = ops.run("update_install", {{"offer", handle}, {"download", download.value()}});
+  auto installed = call(ops, "update_install", {{"offer", handle}, {"download", download.value()}});
   if (!installed) return log("error " + installed.error()), 1;
   log("installed " + offer.value()["version"].get<std::string>());
-  auto restarted = ops.run("process_restart", json::object());
+  auto restarted = call(ops, "process_restart", json::object());
   log("error " + restarted.error());
   return 1;
 }

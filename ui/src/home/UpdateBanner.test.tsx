@@ -142,6 +142,37 @@ describe('UpdateBanner', () => {
     await waitFor(() => expect(host?.calls.at(-1)?.name).toBe('process_restart'));
   });
 
+  it('a download silent for 30 s ends in the banner’s error, and the button works again', async () => {
+    const { mod, host } = await loadBanner({
+      check: OFFER,
+      progress: KNOWN_SIZE.slice(0, 2),
+      noFinal: true,
+    });
+    const { findByRole, findByText, queryByRole } = render(<mod.UpdateBanner />);
+    const button = (await findByRole('button', {
+      name: 'Installer et redémarrer',
+    })) as HTMLButtonElement;
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    try {
+      fireEvent.click(button);
+      await vi.advanceTimersByTimeAsync(100); // the two messages arrive, then nothing more
+      expect(button.textContent).toBe('50\u00a0%');
+      await vi.advanceTimersByTimeAsync(29_800);
+      expect(queryByRole('alert')).toBeNull();
+      await vi.advanceTimersByTimeAsync(200);
+    } finally {
+      vi.useRealTimers();
+    }
+    await findByText(
+      'Mise à jour impossible : Téléchargement interrompu : rien reçu depuis 30 secondes. ' +
+        'Vérifie ta connexion puis réessaie.',
+    );
+    expect(button.disabled).toBe(false);
+    expect(button.textContent).toBe('Installer et redémarrer');
+    expect(host?.listening()).toEqual([]);
+    expect(host?.calls.map((c) => c.name)).not.toContain('engine_stop');
+  });
+
   it('words a failure that is not an error object with its text', async () => {
     const { mod } = await loadBanner();
     expect(mod.failureText(new Error('Installation impossible : disque plein'))).toBe(

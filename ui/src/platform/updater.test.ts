@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { updateHost, type UpdateHost, type UpdateHostScript } from './testing/updateHost';
+import type { StallTimer } from './updater';
 
 type Updater = typeof import('./updater');
 
@@ -12,6 +13,32 @@ async function loadUpdater(script?: UpdateHostScript): Promise<{ up: Updater; ho
 }
 
 const OFFER = { handle: 3, version: '0.6.0', body: 'Notes', currentVersion: '0.5.1' };
+
+/** A stall timer driven by hand: `fire()` runs the deadline armed last, as if its time had come. */
+function manualTimer(): StallTimer & { armed: number; sets: number[]; fire(): void } {
+  const pending = new Map<number, () => void>();
+  let next = 0;
+  const timer = {
+    sets: [] as number[],
+    get armed() {
+      return pending.size;
+    },
+    set(onTimeout: () => void, ms: number) {
+      timer.sets.push(ms);
+      pending.set(++next, onTimeout);
+      return next;
+    },
+    clear(handle: unknown) {
+      pending.delete(handle as number);
+    },
+    fire() {
+      const last = [...pending.values()].at(-1);
+      pending.clear();
+      last?.();
+    },
+  };
+  return timer;
+}
 
 afterEach(() => {
   delete window.__PAWNFORGE_HOST__;
@@ -90,6 +117,58 @@ describe('installUpdate', () => {
     ]);
     expect(calls[0].args).toEqual({ offer: 3, channel: expect.any(String) });
     expect(calls[2].args).toEqual({ offer: 3, download: 7 });
+    expect(host?.listening()).toEqual([]);
+  });
+
+  it('gives up on a download silent for 30 s, keeps the engine and stops listening', async () => {
+    const cases: [string, UpdateHostScript][] = [
+      ['the host never answers', { holdDownload: true }],
+      [
+        'the channel’s final item never comes',
+        { progress: [{ event: 'Started', data: { contentLength: 10 } }], noFinal: true },
+      ],
+    ];
+    for (const [what, script] of cases) {
+      const timer = manualTimer();
+      const { up, host } = await loadUpdater(script);
+      const done = up.installUpdate(OFFER, () => {}, timer);
+      const outcome = done.then(
+        () => 'resolved',
+        (e: Error) => e.message,
+      );
+      await vi.waitFor(() => expect(host?.calls.map((c) => c.name)).toEqual(['update_download']));
+      if (script.noFinal) await vi.waitFor(() => expect(timer.sets.length).toBe(2));
+      expect(timer.armed, what).toBe(1);
+      expect(
+        timer.sets.every((ms) => ms === 30_000),
+        what,
+      ).toBe(true);
+      timer.fire();
+      expect(await outcome, what).toBe(up.STALLED_TEXT);
+      expect(
+        host?.calls.map((c) => c.name),
+        what,
+      ).toEqual(['update_download']);
+      expect(host?.listening(), what).toEqual([]);
+    }
+  });
+
+  it('counts the 30 s from the last sign of progress and clears its deadline at the end', async () => {
+    const timer = manualTimer();
+    const { up, host } = await loadUpdater({
+      progress: [
+        { event: 'Started', data: { contentLength: 100 } },
+        { event: 'Progress', data: { chunkLength: 50 } },
+        { event: 'Progress', data: { chunkLength: 50 } },
+        { event: 'Finished' },
+      ],
+    });
+    void up.installUpdate(OFFER, () => {}, timer);
+    await vi.waitFor(() => expect(host?.calls.map((c) => c.name)).toContain('process_restart'));
+    // Armed at the start, then again on each of the four messages and the final item.
+    expect(timer.sets).toEqual(Array(6).fill(30_000));
+    expect(timer.armed).toBe(0);
+    expect(host?.listening()).toEqual([]);
   });
 
   it('has no percentage when the size is unknown', async () => {
@@ -128,6 +207,7 @@ describe('installUpdate', () => {
       const { up, host } = await loadUpdater(script);
       await expect(up.installUpdate(OFFER, () => {})).rejects.toThrow(message);
       expect(host?.calls.map((c) => c.name)).toEqual(names);
+      expect(host?.listening()).toEqual([]);
     }
   });
 });

@@ -36,16 +36,34 @@ std::uint32_t u32(const json& args, const char* name) {
 
 }  // namespace
 
+FacilityCommands::FacilityCommands(Updater& updater, Restart restart, ChannelSink channels)
+    : updater_(updater),
+      restart_(std::move(restart)),
+      channels_(std::move(channels)),
+      check_([&updater](std::chrono::milliseconds limit) { return updater.check(limit); }) {}
+
+FacilityCommands::~FacilityCommands() = default;
+
 bool FacilityCommands::handles(std::string_view name) {
   return find(name) != nullptr;
 }
 
-Result<json> FacilityCommands::run(const std::string& name, const json& args) {
+void FacilityCommands::start(const std::string& name, const json& args, Reply reply) {
   const FacilitySpec* spec = find(name);
-  if (!spec) return fail("Commande inconnue : " + name);
-  if (auto checked = checkArgs(name, args, spec->args); !checked) return checked.failure();
+  if (!spec) return reply(fail("Commande inconnue : " + name));
+  if (auto checked = checkArgs(name, args, spec->args); !checked) return reply(checked.failure());
   if (name == "update_check")
-    return updater_.check(std::chrono::milliseconds(u32(args, "timeoutMs")));
+    return check_.request(std::chrono::milliseconds(u32(args, "timeoutMs")), std::move(reply));
+  operations_.submit([this, name, args, reply = std::move(reply)] {
+    try {
+      reply(run(name, args));
+    } catch (const std::exception& e) {
+      reply(fail(std::string("Erreur interne : ") + e.what()));
+    }
+  });
+}
+
+Result<json> FacilityCommands::run(const std::string& name, const json& args) {
   if (name == "update_download") return download(args);
   if (name == "update_install") {
     auto installed = updater_.install(u32(args, "offer"), u32(args, "download"));

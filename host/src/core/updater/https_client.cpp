@@ -102,7 +102,9 @@ struct DownloadState {
   CURL* curl;
   std::FILE* file;
   const DownloadEvents* events;
+  std::uint64_t maxBytes;  // 0: any size
   bool started = false;
+  bool tooLong = false;
   long badStatus = 0;
   std::uint64_t written = 0;
 
@@ -127,10 +129,20 @@ size_t writeFile(char* data, size_t size, size_t count, void* userData) {
   }
   state.start();
   const size_t bytes = size * count;
+  // A server that sends more than it may (or gives no length) is cut off here, not by the disk.
+  if (state.maxBytes > 0 && state.written + bytes > state.maxBytes) {
+    state.tooLong = true;
+    return 0;
+  }
   if (std::fwrite(data, 1, bytes, state.file) != bytes) return 0;
   state.written += bytes;
   if (state.events->received) state.events->received(bytes);
   return bytes;
+}
+
+Failure tooLong(std::uint64_t maxBytes) {
+  return fail("Téléchargement arrêté : le fichier dépasse la taille attendue (" +
+              std::to_string(maxBytes) + " octets)");
 }
 
 Failure statusFailure(long status) {
@@ -164,11 +176,12 @@ Result<std::uint64_t> httpsDownload(const std::string& url, const std::filesyste
   char errorText[CURL_ERROR_SIZE] = "";
   Curl curl = newHandle(url, options, errorText);
   if (!curl) return fail("Initialisation de libcurl impossible");
-  DownloadState state{curl.get(), out.get(), &events};
+  DownloadState state{curl.get(), out.get(), &events, options.maxBytes};
   curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, writeFile);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &state);
   const CURLcode code = curl_easy_perform(curl.get());
   if (state.badStatus) return statusFailure(state.badStatus);
+  if (state.tooLong || code == CURLE_FILESIZE_EXCEEDED) return tooLong(options.maxBytes);
   if (code == CURLE_WRITE_ERROR)
     return fail("Écriture impossible de " + file.string() + " : " + systemFailure(errno).text);
   if (code != CURLE_OK) return transferFailure(code, errorText);

@@ -17,7 +17,7 @@ struct HttpsOptions {
   std::optional<std::filesystem::path> caFile;  // extra trust anchors (tests, developer tool)
   std::chrono::milliseconds totalLimit{0};      // 0: none
   std::chrono::seconds stallLimit{30};          // give up when no byte arrives for this long
-  std::size_t maxBytes = 0;                     // 0: any size
+  std::size_t maxBytes = 0;                     // 0: any size; a download stops past it
 };
 
 struct HttpsResponse {

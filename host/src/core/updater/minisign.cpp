@@ -3,8 +3,11 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <vector>
+
+#include "ed25519_stream.h"
 
 namespace pawnforge {
 
@@ -62,27 +65,48 @@ Result<PublicKey> keyFromLine(std::string_view line) {
   return key;
 }
 
-Result<std::vector<std::uint8_t>> readAll(const std::filesystem::path& file) {
+// Feeds the file to `consume` in blocks: a release is never held in memory whole.
+template <typename Consume>
+Result<Done> readInBlocks(const std::filesystem::path& file, Consume consume) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return fail("Lecture impossible du fichier téléchargé : " + file.string());
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-Result<std::array<std::uint8_t, 64>> blake2b512(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return fail("Lecture impossible du fichier téléchargé : " + file.string());
-  crypto_generichash_state state;
-  crypto_generichash_init(&state, nullptr, 0, 64);
   std::vector<char> buffer(1 << 16);
   while (in) {
     in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(buffer.data()),
-                              static_cast<unsigned long long>(in.gcount()));
+    consume(reinterpret_cast<const std::uint8_t*>(buffer.data()),
+            static_cast<std::size_t>(in.gcount()));
   }
   if (in.bad()) return fail("Lecture impossible du fichier téléchargé : " + file.string());
+  return Done{};
+}
+
+Result<std::array<std::uint8_t, 64>> blake2b512(const std::filesystem::path& file) {
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, 64);
+  auto read = readInBlocks(file, [&](const std::uint8_t* bytes, std::size_t length) {
+    crypto_generichash_update(&state, bytes, length);
+  });
+  if (!read) return read.failure();
   std::array<std::uint8_t, 64> digest{};
   crypto_generichash_final(&state, digest.data(), digest.size());
   return digest;
+}
+
+// One "name:value" field of a trusted comment (fields are separated by tabs); nothing when
+// absent, empty or given twice.
+std::optional<std::string> signedField(std::string_view trustedComment, std::string_view name) {
+  std::optional<std::string> found;
+  while (true) {
+    const std::size_t end = std::min(trustedComment.find('\t'), trustedComment.size());
+    const std::string_view field = trustedComment.substr(0, end);
+    if (field.size() > name.size() && field.starts_with(name) && field[name.size()] == ':') {
+      if (found) return std::nullopt;
+      found = std::string(field.substr(name.size() + 1));
+    }
+    if (end == trustedComment.size()) break;
+    trustedComment.remove_prefix(end + 1);
+  }
+  return found;
 }
 
 }  // namespace
@@ -132,6 +156,19 @@ Result<Signature> decodeSignature(std::string_view text) {
       std::string_view(reinterpret_cast<const char*>(decoded->data()), decoded->size()));
 }
 
+Result<Done> verifyComment(const Signature& signature, const PublicKey& key) {
+  if (!sodiumReady()) return fail("Bibliothèque libsodium indisponible");
+  if (signature.keyId != key.keyId) return fail(kOtherKey);
+  std::vector<std::uint8_t> signedComment(signature.fileSignature.begin(),
+                                          signature.fileSignature.end());
+  signedComment.insert(signedComment.end(), signature.trustedComment.begin(),
+                       signature.trustedComment.end());
+  if (crypto_sign_verify_detached(signature.commentSignature.data(), signedComment.data(),
+                                  signedComment.size(), key.key.data()) != 0)
+    return fail(kCommentMismatch);
+  return Done{};
+}
+
 Result<Done> verifyFile(const std::filesystem::path& file, const Signature& signature,
                         const PublicKey& key) {
   if (!sodiumReady()) return fail("Bibliothèque libsodium indisponible");
@@ -143,37 +180,35 @@ Result<Done> verifyFile(const std::filesystem::path& file, const Signature& sign
     fileOk = crypto_sign_verify_detached(signature.fileSignature.data(), digest.value().data(),
                                          digest.value().size(), key.key.data()) == 0;
   } else {
-    auto bytes = readAll(file);
-    if (!bytes) return bytes.failure();
-    fileOk = crypto_sign_verify_detached(signature.fileSignature.data(), bytes.value().data(),
-                                         bytes.value().size(), key.key.data()) == 0;
+    Ed25519StreamVerifier verifier(signature.fileSignature, key.key);
+    auto read = readInBlocks(file, [&](const std::uint8_t* bytes, std::size_t length) {
+      verifier.update(bytes, length);
+    });
+    if (!read) return read.failure();
+    fileOk = verifier.verify();
   }
   if (!fileOk) return fail(kFileMismatch);
-  std::vector<std::uint8_t> signedComment(signature.fileSignature.begin(),
-                                          signature.fileSignature.end());
-  signedComment.insert(signedComment.end(), signature.trustedComment.begin(),
-                       signature.trustedComment.end());
-  if (crypto_sign_verify_detached(signature.commentSignature.data(), signedComment.data(),
-                                  signedComment.size(), key.key.data()) != 0)
-    return fail(kCommentMismatch);
-  return Done{};
+  return verifyComment(signature, key);
 }
 
 std::optional<std::string> signedVersion(std::string_view trustedComment) {
-  constexpr std::string_view kField = "version:";
-  std::optional<std::string> found;
-  while (true) {
-    const std::size_t end = std::min(trustedComment.find('\t'), trustedComment.size());
-    const std::string_view field = trustedComment.substr(0, end);
-    if (field.starts_with(kField)) {
-      if (found) return std::nullopt;
-      found = std::string(field.substr(kField.size()));
-    }
-    if (end == trustedComment.size()) break;
-    trustedComment.remove_prefix(end + 1);
-  }
+  auto found = signedField(trustedComment, "version");
   if (found && found->empty()) return std::nullopt;
   return found;
+}
+
+Result<std::optional<std::uint64_t>> signedSize(std::string_view trustedComment) {
+  const bool mentioned = trustedComment.starts_with("size:") ||
+                         trustedComment.find("\tsize:") != std::string_view::npos;
+  if (!mentioned) return std::optional<std::uint64_t>();
+  const auto text = signedField(trustedComment, "size");
+  std::uint64_t size = 0;
+  if (!text || text->empty() || text->size() > 19 ||
+      !std::all_of(text->begin(), text->end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return fail(kBadSignedSize);
+  std::from_chars(text->data(), text->data() + text->size(), size);
+  if (size == 0) return fail(kBadSignedSize);  // an empty file is never a release
+  return std::optional<std::uint64_t>(size);
 }
 
 }  // namespace pawnforge

@@ -36,13 +36,22 @@ Result<Signature> parseSignature(std::string_view text);
 // taken as well.
 Result<Signature> decodeSignature(std::string_view text);
 
-// The file matches `signature` and both it and its trusted comment were signed with `key`.
+// The trusted comment was signed with `key`: its fields can be believed before the file itself
+// is at hand.
+Result<Done> verifyComment(const Signature& signature, const PublicKey& key);
+
+// The file matches `signature` and both it and its trusted comment were signed with `key`. Both
+// forms read the file in blocks.
 Result<Done> verifyFile(const std::filesystem::path& file, const Signature& signature,
                         const PublicKey& key);
 
 // The "version:" field of a trusted comment ("timestamp:…\tfile:…\tversion:0.6.0"); nothing when
 // absent, empty or given twice.
 std::optional<std::string> signedVersion(std::string_view trustedComment);
+
+// The "size:" field (bytes of the signed file): nothing when the comment has none; refused when
+// it is there but not a positive decimal number, or given twice.
+Result<std::optional<std::uint64_t>> signedSize(std::string_view trustedComment);
 
 inline constexpr const char* kBadPublicKey = "Clé publique de mise à jour invalide";
 inline constexpr const char* kBadSignature = "Signature de la mise à jour illisible";
@@ -52,5 +61,6 @@ inline constexpr const char* kFileMismatch =
     "Signature refusée : le fichier téléchargé ne correspond pas à sa signature";
 inline constexpr const char* kCommentMismatch =
     "Signature refusée : le commentaire de confiance a été modifié";
+inline constexpr const char* kBadSignedSize = "Signature refusée : taille signée illisible";
 
 }  // namespace pawnforge

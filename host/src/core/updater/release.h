@@ -18,6 +18,8 @@ struct Release {
   std::optional<std::string> date;
   std::string url;        // the release archive, HTTPS
   std::string signature;  // Base64 of its minisign signature file
+
+  bool operator==(const Release&) const = default;
 };
 
 // Reads {"version","notes","pub_date","platforms":{"linux-x86_64":{"url","signature"}}}.

@@ -13,16 +13,22 @@ fs::path releaseFile(const fs::path& folder, const Release& release) {
   return folder / ("pawnforge-" + release.version + "-" + kPlatformKey + ".tar.gz");
 }
 
-Result<Done> verifyRelease(const fs::path& file, const Release& release, const PublicKey& key) {
+Result<Signature> releaseSignature(const Release& release, const PublicKey& key) {
   auto signature = decodeSignature(release.signature);
   if (!signature) return signature.failure();
-  if (auto verified = verifyFile(file, signature.value(), key); !verified) return verified;
+  if (auto verified = verifyComment(signature.value(), key); !verified) return verified.failure();
   const auto version = signedVersion(signature.value().trustedComment);
   if (!version) return fail("Signature refusée : elle n'indique pas la version signée");
   if (*version != release.version)
     return fail("Signature refusée : version signée " + *version +
                 " différente de la version annoncée " + release.version);
-  return Done{};
+  return signature;
+}
+
+Result<Done> verifyRelease(const fs::path& file, const Release& release, const PublicKey& key) {
+  auto signature = releaseSignature(release, key);
+  if (!signature) return signature.failure();
+  return verifyFile(file, signature.value(), key);
 }
 
 Result<fs::path> downloadRelease(const Release& release, const PublicKey& key,
@@ -30,6 +36,16 @@ Result<fs::path> downloadRelease(const Release& release, const PublicKey& key,
                                  const DownloadEvents& events) {
   if (!parseVersion(release.version))
     return fail("Version annoncée illisible : " + release.version);
+  // Checked before a byte is written: a refused release costs no disk space.
+  auto signature = releaseSignature(release, key);
+  if (!signature) return signature.failure();
+  auto size = signedSize(signature.value().trustedComment);
+  if (!size) return size.failure();
+  HttpsOptions limited = options;
+  if (size.value())
+    limited.maxBytes = *size.value();
+  else if (limited.maxBytes == 0)
+    limited.maxBytes = kMaxReleaseBytes;
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return fail("Création impossible de " + folder.string() + " : " + ec.message());
@@ -40,8 +56,11 @@ Result<fs::path> downloadRelease(const Release& release, const PublicKey& key,
     fs::remove(partial, ec);
     return failure;
   };
-  auto received = httpsDownload(release.url, partial, options, events);
+  auto received = httpsDownload(release.url, partial, limited, events);
   if (!received) return refuse(received.failure());
+  if (size.value() && received.value() != *size.value())
+    return refuse(fail("Téléchargement incomplet : " + std::to_string(received.value()) +
+                       " octets reçus sur " + std::to_string(*size.value()) + " signés"));
   if (auto verified = verifyRelease(partial, release, key); !verified)
     return refuse(verified.failure());
   fs::rename(partial, target, ec);

@@ -12,45 +12,6 @@ namespace pawnforge {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-namespace {
-
-// Progress goes to the page in blocks of this size at most once each, not per network read.
-constexpr std::size_t kProgressStep = 256 * 1024;
-
-class ProgressBatcher {
- public:
-  explicit ProgressBatcher(const ProgressSink& sink) : sink_(sink) {}
-
-  void started(std::optional<std::uint64_t> length) {
-    json data = json::object();
-    if (length) data["contentLength"] = *length;
-    send({{"event", "Started"}, {"data", data}});
-  }
-  void received(std::size_t bytes) {
-    pending_ += bytes;
-    if (pending_ >= kProgressStep) flush();
-  }
-  void flush() {
-    if (pending_ == 0) return;
-    send({{"event", "Progress"}, {"data", {{"chunkLength", pending_}}}});
-    pending_ = 0;
-  }
-  void finished() {
-    flush();
-    send({{"event", "Finished"}});
-  }
-
- private:
-  void send(const json& message) {
-    if (sink_) sink_(message);
-  }
-
-  const ProgressSink& sink_;
-  std::size_t pending_ = 0;
-};
-
-}  // namespace
-
 Updater::Updater(UpdaterSettings settings) : settings_(std::move(settings)) {
   std::error_code ec;
   const fs::path canonical = fs::weakly_canonical(settings_.installDir, ec);
@@ -71,8 +32,7 @@ Result<json> Updater::check(std::chrono::milliseconds limit) {
   if (!found.value()) return json(nullptr);
   const Release& release = *found.value();
   std::lock_guard lock(mutex_);
-  const std::uint32_t handle = nextHandle_++;
-  offers_[handle] = release;
+  const std::uint32_t handle = keepOffer(release);
   json offer{{"handle", handle},
              {"version", release.version},
              {"currentVersion", settings_.currentVersion}};
@@ -81,11 +41,22 @@ Result<json> Updater::check(std::chrono::milliseconds limit) {
   return offer;
 }
 
+std::uint32_t Updater::keepOffer(const Release& release) {
+  if (offer_ && offer_->release == release) return offer_->handle;
+  offer_ = Offer{nextHandle_++, release};
+  // Downloads of the offer replaced can never be installed: their files go too.
+  for (auto it = downloads_.begin(); it != downloads_.end();) {
+    std::error_code ec;
+    fs::remove(it->second.file, ec);
+    it = downloads_.erase(it);
+  }
+  return offer_->handle;
+}
+
 Result<Release> Updater::offer(std::uint32_t handle) {
   std::lock_guard lock(mutex_);
-  const auto found = offers_.find(handle);
-  if (found == offers_.end()) return fail("Offre de mise à jour inconnue");
-  return found->second;
+  if (!offer_ || offer_->handle != handle) return fail("Offre de mise à jour inconnue");
+  return offer_->release;
 }
 
 Result<std::uint32_t> Updater::download(std::uint32_t handle, const ProgressSink& progress) {

@@ -7,9 +7,11 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "https_client.h"
+#include "progress_batcher.h"
 #include "release.h"
 #include "result.h"
 
@@ -24,10 +26,6 @@ struct UpdaterSettings {
   HttpsOptions https;  // the check's time limit is given per call
 };
 
-// Download progress as the page receives it: {"event":"Started","data":{"contentLength":n}},
-// {"event":"Progress","data":{"chunkLength":n}}, {"event":"Finished"}.
-using ProgressSink = std::function<void(const nlohmann::json& message)>;
-
 // The updater facility: offers, verified downloads and installs, each named by a handle the page
 // passes back. Thread-safe; every call blocks, so it runs on a worker.
 class Updater {
@@ -37,7 +35,8 @@ class Updater {
   // Only an archive install updates itself: any other copy is never offered an update.
   bool selfUpdating() const;
 
-  // {"handle","version","body","date","currentVersion"} for a newer release, else null.
+  // {"handle","version","body","date","currentVersion"} for a newer release, else null. Only
+  // the latest offer is kept: the same release keeps its handle, another one replaces it.
   Result<nlohmann::json> check(std::chrono::milliseconds limit);
 
   // Fetches and verifies the offer's archive; returns the handle of the verified file.
@@ -53,16 +52,22 @@ class Updater {
   void confirmStarted();
 
  private:
+  struct Offer {
+    std::uint32_t handle;
+    Release release;
+  };
   struct Download {
     std::uint32_t offer;
     std::filesystem::path file;
   };
 
+  std::uint32_t keepOffer(const Release& release);  // called with mutex_ held
+
   Result<Release> offer(std::uint32_t handle);
 
   UpdaterSettings settings_;
-  std::mutex mutex_;  // guards the maps, the counter and the flag
-  std::map<std::uint32_t, Release> offers_;
+  std::mutex mutex_;  // guards the offer, the map, the counter and the flag
+  std::optional<Offer> offer_;
   std::map<std::uint32_t, Download> downloads_;
   std::uint32_t nextHandle_ = 1;
   bool downloading_ = false;

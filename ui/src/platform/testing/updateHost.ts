@@ -15,6 +15,8 @@ export interface UpdateHostScript {
   restartFails?: string;
   /** Holds update_download open until release() is called. */
   holdDownload?: boolean;
+  /** The channel's final item never comes, as when the host loses it. */
+  noFinal?: boolean;
   engine?: (name: string, args: Record<string, unknown>) => Promise<unknown>;
 }
 
@@ -23,6 +25,8 @@ export interface UpdateHost extends HostBridge {
   calls: { name: string; args: Record<string, unknown> }[];
   /** Lets a held download go on. */
   release(): void;
+  /** Channels the page still listens to. */
+  listening(): string[];
   script: UpdateHostScript;
 }
 
@@ -46,6 +50,7 @@ export function updateHost(script: UpdateHostScript): UpdateHost {
       releasedNow = true;
       released();
     },
+    listening: () => [...listeners.keys()],
     async invoke(name, args = {}) {
       host.calls.push({ name, args });
       await tick();
@@ -59,13 +64,15 @@ export function updateHost(script: UpdateHostScript): UpdateHost {
             await new Promise<void>((resolve) => (released = resolve));
           }
           const messages = (s.progress ?? []).map((message, i) => ({ index: i + 1, message }));
-          const final = { index: messages.length + 1, final: true };
+          const items = s.noFinal
+            ? messages
+            : [...messages, { index: messages.length + 1, final: true }];
           if (s.downloadFails) {
-            await deliver(String(args.channel), [...messages, final]);
+            await deliver(String(args.channel), items);
             throw new Error(s.downloadFails);
           }
           // Answered before the channel's items reach the page, as a busy bridge may do.
-          void deliver(String(args.channel), [...messages, final]);
+          void deliver(String(args.channel), items);
           return 7;
         }
         case 'update_install':
