@@ -16,7 +16,11 @@ RoomSocket::RoomSocket(boost::asio::ip::tcp::socket socket, RoomHub& hub,
     : ws_(std::move(socket)),
       hub_(hub),
       limiter_(hub.settings().burst, hub.settings().perSecond),
-      place_(std::move(place)) {}
+      place_(std::move(place)) {
+  beast::error_code ec;
+  const auto remote = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec);
+  if (!ec) address_ = remote.address().to_string();
+}
 
 void RoomSocket::start(Request request) {
   // Pings an idle connection and drops it when nothing answers (a peer gone without closing).

@@ -1,4 +1,6 @@
 // The interface served as a web page, over loopback.
+#include "net/static_files.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -118,6 +120,7 @@ TEST_F(StaticFilesTest, ACopyFollowsTheFileWhenItChanges) {
     std::string text;
     for (int i = 0; i < 100; ++i) text += std::string("console.log('") + word + "');\n";
     write(file, text);
+    server_->server().files().rescan();
     const auto r = sendRaw(port(),
                            "GET /late.js HTTP/1.1\r\nHost: x\r\nAccept-Encoding: br\r\n"
                            "Connection: close\r\n\r\n");
