@@ -5,6 +5,9 @@
 // CPU, how long its I/O thread waited for a CPU (other programs on the machine), and its
 // resident memory per room. Every size runs in the same report, so the larger one reads as a
 // ratio of the smallest.
+// Then, with ROOMS_BENCH_REPLACE_MB (default 10; 0 skips it), 10 rooms twice with an interface
+// folder: once quiet, once with a file of that size replaced under the folder a third into the
+// measured time and fetched by a browser right after, so the two p99 read as a ratio.
 // Usage: pf_rooms_bench SERVER_EXE [seconds] [rooms...]   (default 20 s, 10 and 1000 rooms)
 #include <signal.h>
 #include <sys/resource.h>
@@ -15,10 +18,12 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -245,14 +250,19 @@ double runQueueSeconds(pid_t pid) {
   return waiting / 1e9;
 }
 
-pid_t startServer(const std::string& exe, unsigned short port, const std::string& state) {
+pid_t startServer(const std::string& exe, unsigned short port, const std::string& state,
+                  const std::string& ui) {
   std::fflush(stdout);
   const pid_t pid = fork();
   if (pid == 0) {
     const std::string p = std::to_string(port);
     std::freopen("/dev/null", "w", stdout);
-    execl(exe.c_str(), exe.c_str(), "--port", p.c_str(), "--bind", "127.0.0.1", "--engines", "1",
-          "--state", state.c_str(), static_cast<char*>(nullptr));
+    if (ui.empty())
+      execl(exe.c_str(), exe.c_str(), "--port", p.c_str(), "--bind", "127.0.0.1", "--engines", "1",
+            "--state", state.c_str(), static_cast<char*>(nullptr));
+    else
+      execl(exe.c_str(), exe.c_str(), "--port", p.c_str(), "--bind", "127.0.0.1", "--engines", "1",
+            "--state", state.c_str(), "--ui", ui.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   for (int i = 0; i < 500; ++i) {
@@ -283,18 +293,51 @@ struct Result {
   long errors = 0;
 };
 
+// Text that compresses like a minified bundle (names and numbers that rarely repeat exactly).
+std::string bundleLike(std::size_t bytes) {
+  std::mt19937 random(7);
+  std::string text;
+  text.reserve(bytes + 64);
+  while (text.size() < bytes) {
+    text += "export const v";
+    for (int i = 0; i < 12; ++i) text += static_cast<char>('a' + random() % 10);
+    text += "=" + std::to_string(random() % 100000) + ";\n";
+  }
+  return text;
+}
+
+// GET with "Accept-Encoding: br" over a plain socket, read to the end.
+void fetchCompressed(unsigned short port, const std::string& path) {
+  try {
+    asio::io_context io;
+    tcp::socket s(io);
+    s.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    const std::string req = "GET " + path +
+                            " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept-Encoding: br\r\n"
+                            "Connection: close\r\n\r\n";
+    asio::write(s, asio::buffer(req));
+    beast::error_code ec;
+    char buf[65536];
+    while (!ec) s.read_some(asio::buffer(buf), ec);
+  } catch (const std::exception&) {
+  }
+}
+
 double percentile(std::vector<double> v, double q) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
 }
 
-Result run(const std::string& exe, int rooms, int seconds) {
+// `ui` empty: no interface folder. `replaceBytes` > 0: that much text replaces ui/big.js a third
+// into the measured time, and is fetched at once.
+Result run(const std::string& exe, int rooms, int seconds, const std::string& ui = {},
+           std::size_t replaceBytes = 0) {
   const auto state = std::filesystem::temp_directory_path() /
                      ("pf-rooms-bench-" + std::to_string(getpid()) + "-" + std::to_string(rooms));
   std::filesystem::remove_all(state);
   const auto port = freePort();
-  const pid_t server = startServer(exe, port, state.string());
+  const pid_t server = startServer(exe, port, state.string(), ui);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Result r;
   r.rooms = rooms;
@@ -336,7 +379,20 @@ Result run(const std::string& exe, int rooms, int seconds) {
   const double self0 = cpuSeconds(getpid());
   const double wait0 = runQueueSeconds(server);
   const auto t0 = Clock::now();
-  runFor(std::chrono::seconds(seconds));
+  std::thread replacer;
+  if (replaceBytes > 0) {
+    const std::string text = bundleLike(replaceBytes);
+    runFor(std::chrono::duration_cast<std::chrono::milliseconds>(
+        t0 + std::chrono::seconds(seconds) / 3 - Clock::now()));
+    replacer = std::thread([ui, text, port] {
+      const auto staged = ui + "-big.js";
+      std::ofstream(staged) << text;
+      std::filesystem::rename(staged, ui + "/big.js");
+      fetchCompressed(port, "/big.js");
+    });
+  }
+  runFor(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::seconds(seconds) -
+                                                               (Clock::now() - t0)));
   const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
   stats.recording = false;
   r.cpu = (cpuSeconds(server) - cpu0) / elapsed * 100;
@@ -359,6 +415,7 @@ Result run(const std::string& exe, int rooms, int seconds) {
     beast::get_lowest_layer(t->joiner->ws).socket().close(ignored);
   }
   io.run_for(std::chrono::milliseconds(200));
+  if (replacer.joinable()) replacer.join();
   kill(server, SIGTERM);
   waitpid(server, nullptr, 0);
   std::filesystem::remove_all(state);
@@ -410,5 +467,26 @@ int main(int argc, char** argv) {
   const auto& largest = results.back();
   std::printf("target p99 <= 10 ms at %d rooms: %s\n", largest.rooms,
               largest.p99 <= 10 ? "met" : "NOT met");
+
+  const char* replaceMb = std::getenv("ROOMS_BENCH_REPLACE_MB");
+  const std::size_t mb = replaceMb ? std::strtoul(replaceMb, nullptr, 10) : 10;
+  if (mb > 0) {
+    const auto ui = std::filesystem::temp_directory_path() /
+                    ("pf-rooms-bench-ui-" + std::to_string(getpid()));
+    std::filesystem::create_directories(ui);
+    std::ofstream(ui / "index.html") << "<!doctype html><title>PawnForge</title>";
+    const auto quiet = [&] {
+      std::ofstream(ui / "big.js") << "console.log('petit');\n";
+      return run(exe, 10, seconds, ui.string());
+    };
+    const Result a = quiet();
+    std::ofstream(ui / "big.js") << "console.log('petit');\n";
+    const Result b = run(exe, 10, seconds, ui.string(), mb << 20);
+    std::filesystem::remove_all(ui);
+    std::printf("10 rooms, %zu MB file replaced under --ui and fetched: p99 %.2f ms (max %.2f) "
+                "against %.2f ms (max %.2f) quiet, x%.2f; load average %s",
+                mb, b.p99, b.max, a.p99, a.max, a.p99 > 0 ? b.p99 / a.p99 : 0,
+                loadAverage().c_str());
+  }
   return 0;
 }
