@@ -394,6 +394,11 @@ Result run(const std::string& exe, int rooms, int seconds, const std::string& ui
   runFor(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::seconds(seconds) -
                                                                (Clock::now() - t0)));
   const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
+  // A move still unanswered at the end (a frozen server) counts with the time it waited so far.
+  const auto end = Clock::now();
+  for (const auto& t : tables)
+    if (t->sentPly != 0 && t->sentAt >= t0)
+      stats.latencyMs.push_back(std::chrono::duration<double, std::milli>(end - t->sentAt).count());
   stats.recording = false;
   r.cpu = (cpuSeconds(server) - cpu0) / elapsed * 100;
   r.clientCpu = (cpuSeconds(getpid()) - self0) / elapsed * 100;
