@@ -86,7 +86,12 @@ struct Player : std::enable_shared_from_this<Player> {
   std::string scheduled;  // gameId + ply of the action waiting on the timer
   bool voted = false;
 
-  void connect(unsigned short port, json hello) {
+  // `from`: the loopback address the connection comes from (the server limits the rooms one
+  // address may open, so each room's players get an address of their own).
+  void connect(unsigned short port, json hello, const std::string& from) {
+    auto& socket = beast::get_lowest_layer(ws).socket();
+    socket.open(tcp::v4());
+    socket.bind(tcp::endpoint(asio::ip::make_address(from), 0));
     beast::get_lowest_layer(ws).connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
     beast::get_lowest_layer(ws).socket().set_option(tcp::no_delay(true));
     ws.handshake("127.0.0.1", "/ws");
@@ -323,6 +328,10 @@ void fetchCompressed(unsigned short port, const std::string& path) {
   }
 }
 
+std::string addressOf(int room) {
+  return "127.1." + std::to_string(room / 250) + "." + std::to_string(room % 250 + 1);
+}
+
 double percentile(std::vector<double> v, double q) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -354,7 +363,7 @@ Result run(const std::string& exe, int rooms, int seconds, const std::string& ui
     create["initialSeconds"] = 10800;
     create["incrementSeconds"] = 0;
     create["preferredColor"] = "white";
-    t->creator->connect(port, create);
+    t->creator->connect(port, create, addressOf(i));
     tables.push_back(std::move(t));
   }
   // Seat the second players as the codes arrive.
@@ -365,7 +374,7 @@ Result run(const std::string& exe, int rooms, int seconds, const std::string& ui
       if (!t->code.empty() && !t->joiner->ws.is_open()) {
         json join = hello("join_room", t->joiner->sessionId);
         join["roomCode"] = t->code;
-        t->joiner->connect(port, join);
+        t->joiner->connect(port, join, addressOf(static_cast<int>(&t - tables.data())));
         ++joined;
       }
   }

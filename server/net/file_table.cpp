@@ -1,5 +1,8 @@
 #include "net/file_table.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iostream>
 #include <set>
@@ -80,6 +83,8 @@ void FileTable::rescan() {
 }
 
 void FileTable::loop() {
+  // Compressing a large file takes seconds of processor time: it yields to the I/O thread.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
   std::unique_lock lock(mutex_);
   while (!stopping_) {
     wake_.wait_for(lock, options_.rescanEvery, [&] { return stopping_ || asked_ > done_; });
