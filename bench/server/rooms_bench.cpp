@@ -485,22 +485,18 @@ int main(int argc, char** argv) {
   const char* replaceMb = std::getenv("ROOMS_BENCH_REPLACE_MB");
   const std::size_t mb = replaceMb ? std::strtoul(replaceMb, nullptr, 10) : 10;
   if (mb > 0) {
-    const auto ui = std::filesystem::temp_directory_path() /
-                    ("pf-rooms-bench-ui-" + std::to_string(getpid()));
+    const auto ui =
+        std::filesystem::temp_directory_path() / ("pf-rooms-bench-ui-" + std::to_string(getpid()));
     std::filesystem::create_directories(ui);
     std::ofstream(ui / "index.html") << "<!doctype html><title>PawnForge</title>";
-    const auto quiet = [&] {
-      std::ofstream(ui / "big.js") << "console.log('petit');\n";
-      return run(exe, 10, seconds, ui.string());
-    };
-    const Result a = quiet();
     std::ofstream(ui / "big.js") << "console.log('petit');\n";
+    const Result a = run(exe, 10, seconds, ui.string());
     const Result b = run(exe, 10, seconds, ui.string(), mb << 20);
     std::filesystem::remove_all(ui);
-    std::printf("10 rooms, %zu MB file replaced under --ui and fetched: p99 %.2f ms (max %.2f) "
-                "against %.2f ms (max %.2f) quiet, x%.2f; load average %s",
-                mb, b.p99, b.max, a.p99, a.max, a.p99 > 0 ? b.p99 / a.p99 : 0,
-                loadAverage().c_str());
+    std::printf(
+        "10 rooms, %zu MB file replaced under --ui and fetched: p99 %.2f ms (max %.2f) "
+        "against %.2f ms (max %.2f) quiet, x%.2f; load average %s",
+        mb, b.p99, b.max, a.p99, a.max, a.p99 > 0 ? b.p99 / a.p99 : 0, loadAverage().c_str());
   }
   return 0;
 }
