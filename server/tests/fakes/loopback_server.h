@@ -30,7 +30,7 @@ struct FakeResponse {
   bool hang = false;  // never answer
   // Sends the announced length but only this many bytes of the body, then closes, or with
   // `hangAfterCut` stays silent on the open connection until the server stops.
-  std::optional<std::size_t> cutAt;
+  std::optional<std::size_t> cutAt = std::nullopt;
   bool hangAfterCut = false;
 };
 
