@@ -14,7 +14,7 @@ export async function checkHealth(base: string, signal?: AbortSignal): Promise<b
     if (!reply.ok && reply.status !== 503) return false;
     const body: unknown = JSON.parse(await reply.text());
     if (body === null || typeof body !== 'object' || Array.isArray(body)) return false;
-    return reply.ok || (body as {status?: unknown}).status === 'degraded';
+    return reply.ok || (body as { status?: unknown }).status === 'degraded';
   } catch {
     return false;
   }
