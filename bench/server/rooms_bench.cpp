@@ -5,6 +5,9 @@
 // CPU, how long its I/O thread waited for a CPU (other programs on the machine), and its
 // resident memory per room. Every size runs in the same report, so the larger one reads as a
 // ratio of the smallest.
+// Then, with ROOMS_BENCH_REPLACE_MB (default 10; 0 skips it), 10 rooms twice with an interface
+// folder: once quiet, once with a file of that size replaced under the folder a third into the
+// measured time and fetched by a browser right after, so the two p99 read as a ratio.
 // Usage: pf_rooms_bench SERVER_EXE [seconds] [rooms...]   (default 20 s, 10 and 1000 rooms)
 #include <signal.h>
 #include <sys/resource.h>
@@ -15,10 +18,12 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -81,7 +86,12 @@ struct Player : std::enable_shared_from_this<Player> {
   std::string scheduled;  // gameId + ply of the action waiting on the timer
   bool voted = false;
 
-  void connect(unsigned short port, json hello) {
+  // `from`: the loopback address the connection comes from (the server limits the rooms one
+  // address may open, so each room's players get an address of their own).
+  void connect(unsigned short port, json hello, const std::string& from) {
+    auto& socket = beast::get_lowest_layer(ws).socket();
+    socket.open(tcp::v4());
+    socket.bind(tcp::endpoint(asio::ip::make_address(from), 0));
     beast::get_lowest_layer(ws).connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
     beast::get_lowest_layer(ws).socket().set_option(tcp::no_delay(true));
     ws.handshake("127.0.0.1", "/ws");
@@ -245,14 +255,19 @@ double runQueueSeconds(pid_t pid) {
   return waiting / 1e9;
 }
 
-pid_t startServer(const std::string& exe, unsigned short port, const std::string& state) {
+pid_t startServer(const std::string& exe, unsigned short port, const std::string& state,
+                  const std::string& ui) {
   std::fflush(stdout);
   const pid_t pid = fork();
   if (pid == 0) {
     const std::string p = std::to_string(port);
     std::freopen("/dev/null", "w", stdout);
-    execl(exe.c_str(), exe.c_str(), "--port", p.c_str(), "--bind", "127.0.0.1", "--engines", "1",
-          "--state", state.c_str(), static_cast<char*>(nullptr));
+    if (ui.empty())
+      execl(exe.c_str(), exe.c_str(), "--port", p.c_str(), "--bind", "127.0.0.1", "--engines", "1",
+            "--state", state.c_str(), static_cast<char*>(nullptr));
+    else
+      execl(exe.c_str(), exe.c_str(), "--port", p.c_str(), "--bind", "127.0.0.1", "--engines", "1",
+            "--state", state.c_str(), "--ui", ui.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   for (int i = 0; i < 500; ++i) {
@@ -283,18 +298,55 @@ struct Result {
   long errors = 0;
 };
 
+// Text that compresses like a minified bundle (names and numbers that rarely repeat exactly).
+std::string bundleLike(std::size_t bytes) {
+  std::mt19937 random(7);
+  std::string text;
+  text.reserve(bytes + 64);
+  while (text.size() < bytes) {
+    text += "export const v";
+    for (int i = 0; i < 12; ++i) text += static_cast<char>('a' + random() % 10);
+    text += "=" + std::to_string(random() % 100000) + ";\n";
+  }
+  return text;
+}
+
+// GET with "Accept-Encoding: br" over a plain socket, read to the end.
+void fetchCompressed(unsigned short port, const std::string& path) {
+  try {
+    asio::io_context io;
+    tcp::socket s(io);
+    s.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    const std::string req = "GET " + path +
+                            " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept-Encoding: br\r\n"
+                            "Connection: close\r\n\r\n";
+    asio::write(s, asio::buffer(req));
+    beast::error_code ec;
+    char buf[65536];
+    while (!ec) s.read_some(asio::buffer(buf), ec);
+  } catch (const std::exception&) {
+  }
+}
+
+std::string addressOf(int room) {
+  return "127.1." + std::to_string(room / 250) + "." + std::to_string(room % 250 + 1);
+}
+
 double percentile(std::vector<double> v, double q) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
 }
 
-Result run(const std::string& exe, int rooms, int seconds) {
+// `ui` empty: no interface folder. `replaceBytes` > 0: that much text replaces ui/big.js a third
+// into the measured time, and is fetched at once.
+Result run(const std::string& exe, int rooms, int seconds, const std::string& ui = {},
+           std::size_t replaceBytes = 0) {
   const auto state = std::filesystem::temp_directory_path() /
                      ("pf-rooms-bench-" + std::to_string(getpid()) + "-" + std::to_string(rooms));
   std::filesystem::remove_all(state);
   const auto port = freePort();
-  const pid_t server = startServer(exe, port, state.string());
+  const pid_t server = startServer(exe, port, state.string(), ui);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Result r;
   r.rooms = rooms;
@@ -311,7 +363,7 @@ Result run(const std::string& exe, int rooms, int seconds) {
     create["initialSeconds"] = 10800;
     create["incrementSeconds"] = 0;
     create["preferredColor"] = "white";
-    t->creator->connect(port, create);
+    t->creator->connect(port, create, addressOf(i));
     tables.push_back(std::move(t));
   }
   // Seat the second players as the codes arrive.
@@ -322,7 +374,7 @@ Result run(const std::string& exe, int rooms, int seconds) {
       if (!t->code.empty() && !t->joiner->ws.is_open()) {
         json join = hello("join_room", t->joiner->sessionId);
         join["roomCode"] = t->code;
-        t->joiner->connect(port, join);
+        t->joiner->connect(port, join, addressOf(static_cast<int>(&t - tables.data())));
         ++joined;
       }
   }
@@ -336,8 +388,26 @@ Result run(const std::string& exe, int rooms, int seconds) {
   const double self0 = cpuSeconds(getpid());
   const double wait0 = runQueueSeconds(server);
   const auto t0 = Clock::now();
-  runFor(std::chrono::seconds(seconds));
+  std::thread replacer;
+  if (replaceBytes > 0) {
+    const std::string text = bundleLike(replaceBytes);
+    runFor(std::chrono::duration_cast<std::chrono::milliseconds>(
+        t0 + std::chrono::seconds(seconds) / 3 - Clock::now()));
+    replacer = std::thread([ui, text, port] {
+      const auto staged = ui + "-big.js";
+      std::ofstream(staged) << text;
+      std::filesystem::rename(staged, ui + "/big.js");
+      fetchCompressed(port, "/big.js");
+    });
+  }
+  runFor(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::seconds(seconds) -
+                                                               (Clock::now() - t0)));
   const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
+  // A move still unanswered at the end (a frozen server) counts with the time it waited so far.
+  const auto end = Clock::now();
+  for (const auto& t : tables)
+    if (t->sentPly != 0 && t->sentAt >= t0)
+      stats.latencyMs.push_back(std::chrono::duration<double, std::milli>(end - t->sentAt).count());
   stats.recording = false;
   r.cpu = (cpuSeconds(server) - cpu0) / elapsed * 100;
   r.clientCpu = (cpuSeconds(getpid()) - self0) / elapsed * 100;
@@ -359,6 +429,7 @@ Result run(const std::string& exe, int rooms, int seconds) {
     beast::get_lowest_layer(t->joiner->ws).socket().close(ignored);
   }
   io.run_for(std::chrono::milliseconds(200));
+  if (replacer.joinable()) replacer.join();
   kill(server, SIGTERM);
   waitpid(server, nullptr, 0);
   std::filesystem::remove_all(state);
@@ -410,5 +481,22 @@ int main(int argc, char** argv) {
   const auto& largest = results.back();
   std::printf("target p99 <= 10 ms at %d rooms: %s\n", largest.rooms,
               largest.p99 <= 10 ? "met" : "NOT met");
+
+  const char* replaceMb = std::getenv("ROOMS_BENCH_REPLACE_MB");
+  const std::size_t mb = replaceMb ? std::strtoul(replaceMb, nullptr, 10) : 10;
+  if (mb > 0) {
+    const auto ui =
+        std::filesystem::temp_directory_path() / ("pf-rooms-bench-ui-" + std::to_string(getpid()));
+    std::filesystem::create_directories(ui);
+    std::ofstream(ui / "index.html") << "<!doctype html><title>PawnForge</title>";
+    std::ofstream(ui / "big.js") << "console.log('petit');\n";
+    const Result a = run(exe, 10, seconds, ui.string());
+    const Result b = run(exe, 10, seconds, ui.string(), mb << 20);
+    std::filesystem::remove_all(ui);
+    std::printf(
+        "10 rooms, %zu MB file replaced under --ui and fetched: p99 %.2f ms (max %.2f) "
+        "against %.2f ms (max %.2f) quiet, x%.2f; load average %s",
+        mb, b.p99, b.max, a.p99, a.max, a.p99 > 0 ? b.p99 / a.p99 : 0, loadAverage().c_str());
+  }
   return 0;
 }

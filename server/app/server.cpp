@@ -34,7 +34,7 @@ struct Server::Parts {
   explicit Parts(const ServerConfig& c)
       : styles(Playstyles::load(c.dataDir / "playstyles.json")),
         book(OpeningBook::load(c.dataDir / "opening-book.json")),
-        files(c.uiDir),
+        files(c.uiDir, c.files),
         pool(c.engine, c.engines),
         services{pool, {&styles, &book, seededRandom(c.seed ? *c.seed : std::random_device{}())}},
         chesscom(pool, withUserAgent(c.chesscom)),
@@ -104,6 +104,14 @@ void Server::stop() {
 
 EnginePool& Server::pool() {
   return parts_->pool;
+}
+
+StaticFiles& Server::files() {
+  return parts_->files;
+}
+
+ChessComService& Server::chesscom() {
+  return parts_->chesscom;
 }
 
 }  // namespace pf::server

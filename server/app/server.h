@@ -13,6 +13,7 @@
 #include "coach/ollama_chat.h"
 #include "engine/uci_engine.h"
 #include "net/connection_table.h"
+#include "net/file_table.h"
 #include "net/http_session.h"
 #include "rooms/room_settings.h"
 
@@ -32,9 +33,12 @@ struct ServerConfig {
   ChessComSettings chesscom;  // upstream address, time limits, cache
   OllamaSettings coach;       // no address: the coach answers from the facts
   RoomSettings rooms;         // rooms.stateDir empty: rooms are not journaled
+  FileTableOptions files;     // how often the interface's folder is looked at again
 };
 
 class EnginePool;
+class StaticFiles;
+class ChessComService;
 
 class Server {
  public:
@@ -53,6 +57,8 @@ class Server {
   void stop();
 
   EnginePool& pool();
+  StaticFiles& files();
+  ChessComService& chesscom();
 
  private:
   struct Parts;

@@ -29,6 +29,7 @@ std::variant<std::string, ChessComFailure> get(const Session& s, const std::stri
   req.userAgent = s.settings.userAgent;
   req.headers = {"Accept: application/json"};
   req.timeout = std::min(left, s.settings.requestTimeout);
+  req.maxBytes = s.settings.replyBytes;
   req.abort = &s.stop;
   auto r = httpFetch(req);
   switch (r.kind) {
@@ -41,6 +42,9 @@ std::variant<std::string, ChessComFailure> get(const Session& s, const std::stri
       return ChessComFailure{Kind::Stopped};
     case FetchResult::Kind::TooLarge:
       std::cerr << "Chess.com : réponse trop grande pour " << req.url << std::endl;
+      return ChessComFailure{Kind::BadReply};
+    case FetchResult::Kind::Truncated:
+      std::cerr << "Chess.com : réponse coupée pour " << req.url << std::endl;
       return ChessComFailure{Kind::BadReply};
     case FetchResult::Kind::Network:
       std::cerr << "Chess.com injoignable (" << req.url << ") : " << r.error << std::endl;
@@ -96,8 +100,10 @@ ChessComResult fetch(const Session& s, const std::string& user) {
       if (f->kind == Kind::NotFound) continue;
       return *f;
     }
-    for (const auto& g : readMonth(std::get<std::string>(month)))
+    for (const auto& g : readMonth(std::get<std::string>(month))) {
+      if (g.pgn.size() > s.settings.pgnBytes) continue;  // no real game is that long
       if (auto game = toChessComGame(g, user)) data->games.push_back(std::move(*game));
+    }
   }
   std::stable_sort(data->games.begin(), data->games.end(),
                    [](const auto& a, const auto& b) { return a.endTime > b.endTime; });
@@ -108,8 +114,8 @@ ChessComResult fetch(const Session& s, const std::string& user) {
 }  // namespace
 
 ChessComResult fetchChessComPlayer(const ChessComSettings& settings, const std::string& user,
-                                   const std::atomic<bool>& stop) {
-  const Session s{settings, stop, Clock::now() + settings.fetchTimeout};
+                                   const std::atomic<bool>& stop, Clock::time_point deadline) {
+  const Session s{settings, stop, deadline};
   try {
     return fetch(s, user);
   } catch (const UpstreamShapeError&) {
@@ -118,12 +124,21 @@ ChessComResult fetchChessComPlayer(const ChessComSettings& settings, const std::
   }
 }
 
+std::size_t footprint(const ChessComData& data) {
+  std::size_t bytes = sizeof data + data.player.username.size() + 256;
+  for (const auto& g : data.games)
+    bytes += sizeof g + g.id.size() + g.pgn.size() + g.white.size() + g.black.size() +
+             g.timeClass.size() + g.timeControl.size() + g.resultText.size();
+  return bytes;
+}
+
 int failureStatus(const ChessComFailure& f) {
   switch (f.kind) {
     case Kind::NotFound:
       return 404;
     case Kind::RateLimited:
     case Kind::Stopped:
+    case Kind::Busy:
       return 503;
     case Kind::Timeout:
       return 504;
@@ -151,6 +166,8 @@ std::string failureMessage(const ChessComFailure& f, const std::string& shownNam
                               : "Réponse inattendue de Chess.com. Réessaie plus tard.";
     case Kind::Stopped:
       return "Le serveur s'arrête : requête Chess.com interrompue.";
+    case Kind::Busy:
+      return "Serveur occupé, réessaie dans un instant.";
   }
   return "Erreur Chess.com.";
 }

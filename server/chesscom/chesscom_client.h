@@ -20,12 +20,19 @@ struct ChessComSettings {
   std::string apiBase = "https://api.chess.com/pub";  // no trailing "/"
   std::string userAgent;
   std::chrono::milliseconds requestTimeout{15000};  // one request
-  std::chrono::milliseconds fetchTimeout{45000};    // every request for one player
-  std::size_t wantedGames = 50;                     // the most any request may ask for
-  int maxMonths = 12;                               // monthly archives read at most
+  // Every request for one player, counted from the client's request (time spent waiting for a
+  // fetch thread included).
+  std::chrono::milliseconds fetchTimeout{45000};
+  std::size_t wantedGames = 50;       // the most any request may ask for
+  int maxMonths = 12;                 // monthly archives read at most
+  std::size_t replyBytes = 16 << 20;  // one reply from Chess.com, at most
+  std::size_t pgnBytes = 128 << 10;   // a game whose record is longer is left out
   std::chrono::seconds cacheFor{300};
   std::size_t cachedPlayers = 64;
+  std::size_t cacheBytes = 64 << 20;  // players' data kept, counted by their size
   int fetchThreads = 4;
+  // Fetches waiting for a thread; past it a request for another player is answered "busy".
+  std::size_t queuedFetches = 16;
 };
 
 // One player's data; games are standard chess only, newest first.
@@ -36,16 +43,20 @@ struct ChessComData {
 };
 
 struct ChessComFailure {
-  enum class Kind { NotFound, RateLimited, Timeout, Unreachable, BadReply, Stopped };
+  enum class Kind { NotFound, RateLimited, Timeout, Unreachable, BadReply, Stopped, Busy };
   Kind kind = Kind::Unreachable;
   long upstreamStatus = 0;
 };
 
 using ChessComResult = std::variant<std::shared_ptr<const ChessComData>, ChessComFailure>;
 
-// `user` is a name that passed checkUsername (lower case).
+// `user` is a name that passed checkUsername (lower case); nothing is asked after `deadline`.
 ChessComResult fetchChessComPlayer(const ChessComSettings& settings, const std::string& user,
-                                   const std::atomic<bool>& stop);
+                                   const std::atomic<bool>& stop,
+                                   std::chrono::steady_clock::time_point deadline);
+
+// Bytes a player's data holds in memory, roughly (the cache counts this).
+std::size_t footprint(const ChessComData& data);
 
 // The reply for a failure: HTTP status and French message; `shownName` is the name as asked.
 int failureStatus(const ChessComFailure& f);

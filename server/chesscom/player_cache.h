@@ -1,5 +1,10 @@
 // Chess.com data per player, kept a few minutes. Requests for a player whose data is being
 // fetched wait for that one fetch instead of starting another. Failures are not kept.
+//
+// Everything is bounded: fetches waiting for a thread (past the limit a request for another
+// player is answered "busy" at once), the time a request may wait (its deadline starts when it
+// arrives, not when a thread takes it up), and the data kept (by players and by bytes, at every
+// moment). A queued fetch whose clients all left is dropped without asking anything.
 #pragma once
 
 #include <atomic>
@@ -16,37 +21,64 @@
 
 namespace pf::server {
 
+struct PlayerCacheLimits {
+  std::chrono::seconds keepFor{300};
+  std::size_t maxPlayers = 64;
+  std::size_t maxBytes = 64 << 20;
+  std::size_t maxQueued = 16;
+  std::chrono::milliseconds deadline{45000};
+  int threads = 4;
+};
+
 class PlayerCache {
  public:
-  using Fetcher =
-      std::function<ChessComResult(const std::string& user, const std::atomic<bool>& stop)>;
+  using Clock = std::chrono::steady_clock;
+  using Fetcher = std::function<ChessComResult(
+      const std::string& user, const std::atomic<bool>& stop, Clock::time_point deadline)>;
   using Callback = std::function<void(const ChessComResult&)>;
+  // Whether the client still waits for the answer (any thread).
+  using Wanted = std::function<bool()>;
 
-  PlayerCache(Fetcher fetcher, std::chrono::seconds keepFor, std::size_t maxPlayers, int threads);
+  PlayerCache(Fetcher fetcher, PlayerCacheLimits limits);
   ~PlayerCache();
   PlayerCache(const PlayerCache&) = delete;
   PlayerCache& operator=(const PlayerCache&) = delete;
 
-  // `done` runs once: at once with fresh data, else on a fetch thread when the fetch ends.
-  void get(const std::string& user, Callback done);
+  // `done` runs once: at once with fresh data or when busy, else on a fetch thread when the
+  // fetch ends; never when the fetch was dropped because no client wanted it any more.
+  void get(const std::string& user, Callback done, Wanted wanted = {});
+
+  struct Stats {
+    std::size_t players = 0;  // with data kept
+    std::size_t bytes = 0;    // of data kept
+    std::size_t queued = 0;   // fetches waiting for a thread
+    std::size_t dropped = 0;  // queued fetches dropped because their clients left
+  };
+  Stats stats() const;
 
  private:
-  using Clock = std::chrono::steady_clock;
+  struct Waiter {
+    Callback done;
+    Wanted wanted;
+  };
   struct Entry {
     std::shared_ptr<const ChessComData> data;
+    std::size_t bytes = 0;
     Clock::time_point fetchedAt;
     bool fetching = false;
-    std::vector<Callback> waiting;
+    Clock::time_point deadline;
+    std::vector<Waiter> waiting;
   };
 
   void fetch(const std::string& user);
-  void evictOld();
+  void keep(Entry& e, std::shared_ptr<const ChessComData> data);
+  void evict(const Clock::time_point now);
 
   Fetcher fetcher_;
-  const std::chrono::seconds keepFor_;
-  const std::size_t maxPlayers_;
-  std::mutex mutex_;
+  const PlayerCacheLimits limits_;
+  mutable std::mutex mutex_;
   std::map<std::string, Entry> entries_;
+  std::size_t players_ = 0, bytes_ = 0, queued_ = 0, dropped_ = 0;
   std::atomic<bool> stop_{false};
   TaskPool pool_;  // last: its threads end before the rest goes
 };

@@ -25,14 +25,25 @@ void replyFailure(const ExchangePtr& ex, const ChessComFailure& f, const std::st
   ex->replyError(static_cast<http::status>(failureStatus(f)), failureMessage(f, shown));
 }
 
+// A queued fetch is dropped when every client waiting for it has left.
+PlayerCache::Wanted stillWanted(const ExchangePtr& ex) {
+  return [weak = std::weak_ptr<Exchange>(ex)] {
+    const auto live = weak.lock();
+    return live && !live->abandoned();
+  };
+}
+
 void profile(ChessComService& s, const ExchangePtr& ex) {
   const auto name = readNameSegment(ex->path().substr(kProfilePrefix.size()));
   const auto limit = static_cast<std::size_t>(readProfileLimit(ex->query()));
-  s.cache().get(name.user, [ex, shown = name.shown, limit](const ChessComResult& r) {
-    if (const auto* f = std::get_if<ChessComFailure>(&r)) return replyFailure(ex, *f, shown);
-    const auto& data = *std::get<std::shared_ptr<const ChessComData>>(r);
-    ex->replyJson(http::status::ok, profileJson(data.player, data.ratings, data.games, limit));
-  });
+  s.cache().get(
+      name.user,
+      [ex, shown = name.shown, limit](const ChessComResult& r) {
+        if (const auto* f = std::get_if<ChessComFailure>(&r)) return replyFailure(ex, *f, shown);
+        const auto& data = *std::get<std::shared_ptr<const ChessComData>>(r);
+        ex->replyJson(http::status::ok, profileJson(data.player, data.ratings, data.games, limit));
+      },
+      stillWanted(ex));
 }
 
 void startScan(ChessComService& s, const ExchangePtr& ex, const ScanRequest& req,
@@ -62,19 +73,22 @@ void startScan(ChessComService& s, const ExchangePtr& ex, const ScanRequest& req
 void scan(ChessComService& s, const ExchangePtr& ex) {
   const auto req = readScanRequest(ex->request().body());
   auto ticket = s.progress().start(clientOf(ex), req.name.user);
-  s.cache().get(req.name.user, [&s, ex, req, ticket](const ChessComResult& r) {
-    if (const auto* f = std::get_if<ChessComFailure>(&r)) {
-      ticket->end();
-      return replyFailure(ex, *f, req.name.shown);
-    }
-    if (ex->abandoned()) return;
-    try {
-      startScan(s, ex, req, *std::get<std::shared_ptr<const ChessComData>>(r), ticket);
-    } catch (const std::exception&) {
-      ticket->end();
-      ex->replyError(http::status::internal_server_error, "Erreur interne du serveur.");
-    }
-  });
+  s.cache().get(
+      req.name.user,
+      [&s, ex, req, ticket](const ChessComResult& r) {
+        if (const auto* f = std::get_if<ChessComFailure>(&r)) {
+          ticket->end();
+          return replyFailure(ex, *f, req.name.shown);
+        }
+        if (ex->abandoned()) return;
+        try {
+          startScan(s, ex, req, *std::get<std::shared_ptr<const ChessComData>>(r), ticket);
+        } catch (const std::exception&) {
+          ticket->end();
+          ex->replyError(http::status::internal_server_error, "Erreur interne du serveur.");
+        }
+      },
+      stillWanted(ex));
 }
 
 void progress(ChessComService& s, const ExchangePtr& ex) {
@@ -88,10 +102,12 @@ ChessComService::ChessComService(EnginePool& pool, ChessComSettings settings)
     : pool_(pool),
       settings_(std::move(settings)),
       cache_(
-          [this](const std::string& user, const std::atomic<bool>& stop) {
-            return fetchChessComPlayer(settings_, user, stop);
+          [this](const std::string& user, const std::atomic<bool>& stop,
+                 PlayerCache::Clock::time_point deadline) {
+            return fetchChessComPlayer(settings_, user, stop, deadline);
           },
-          settings_.cacheFor, settings_.cachedPlayers, settings_.fetchThreads) {}
+          {settings_.cacheFor, settings_.cachedPlayers, settings_.cacheBytes,
+           settings_.queuedFetches, settings_.fetchTimeout, settings_.fetchThreads}) {}
 
 void addChessComRoutes(Router& router, ChessComService& s) {
   router.addPrefix(http::verb::get, std::string(kProfilePrefix),

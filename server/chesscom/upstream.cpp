@@ -1,5 +1,6 @@
 #include "chesscom/upstream.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "chesscom/username.h"
@@ -10,8 +11,46 @@ using nlohmann::json;
 
 namespace {
 
-json parseObject(std::string_view body) {
-  json value = json::parse(body, nullptr, false);
+// Deeper than any Chess.com reply. Checked on the bytes before parsing, so a reply of "[[[[..."
+// is refused without building a tree of millions of levels.
+constexpr int kMaxDepth = 16;
+
+bool shallowEnough(std::string_view body) {
+  int depth = 0;
+  bool inString = false, escaped = false;
+  for (const char c : body) {
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+// The field names kept at each depth (1: the reply's own fields); anything else is skipped while
+// parsing, so fields of no use here never take memory.
+using Fields = std::initializer_list<std::initializer_list<std::string_view>>;
+
+json parseObject(std::string_view body, Fields fields) {
+  if (!shallowEnough(body)) throw UpstreamShapeError("Réponse inattendue de Chess.com.");
+  const json::parser_callback_t keep = [&](int depth, json::parse_event_t event, json& parsed) {
+    if (event != json::parse_event_t::key) return true;
+    if (depth < 1 || static_cast<std::size_t>(depth) > fields.size()) return false;
+    const auto& names = *(fields.begin() + (depth - 1));
+    const auto& key = parsed.get_ref<const std::string&>();
+    return std::find(names.begin(), names.end(), key) != names.end();
+  };
+  json value = json::parse(body, keep, false);
   if (value.is_discarded() || !value.is_object())
     throw UpstreamShapeError("Réponse inattendue de Chess.com.");
   return value;
@@ -66,7 +105,7 @@ UpstreamSide readSide(const json& game, const char* colour) {
 }  // namespace
 
 UpstreamPlayer readPlayer(std::string_view body, std::string_view requested) {
-  const json p = parseObject(body);
+  const json p = parseObject(body, {{"url", "username", "avatar", "title", "country"}});
   UpstreamPlayer player;
   // The profile page's address carries the name with its letter case.
   const auto fromPage = lastSegment(text(p, "url"));
@@ -89,7 +128,8 @@ UpstreamPlayer readPlayer(std::string_view body, std::string_view requested) {
 }
 
 ChessComRatings readStats(std::string_view body) {
-  const json s = parseObject(body);
+  const json s =
+      parseObject(body, {{"chess_bullet", "chess_blitz", "chess_rapid"}, {"last"}, {"rating"}});
   const auto last = [&](const char* kind) -> std::optional<int> {
     const auto it = s.find(kind);
     if (it == s.end() || !it->is_object()) return std::nullopt;
@@ -101,7 +141,7 @@ ChessComRatings readStats(std::string_view body) {
 }
 
 std::vector<ArchiveMonth> readArchives(std::string_view body) {
-  const json a = parseObject(body);
+  const json a = parseObject(body, {{"archives"}});
   std::vector<ArchiveMonth> months;
   const auto it = a.find("archives");
   if (it == a.end() || !it->is_array()) return months;
@@ -119,7 +159,11 @@ std::vector<ArchiveMonth> readArchives(std::string_view body) {
 }
 
 std::vector<UpstreamGame> readMonth(std::string_view body) {
-  const json m = parseObject(body);
+  const json m = parseObject(body, {{"games"},
+                                    {},
+                                    {"url", "uuid", "pgn", "time_control", "time_class", "rules",
+                                     "end_time", "white", "black"},
+                                    {"username", "@id", "rating", "result"}});
   std::vector<UpstreamGame> games;
   const auto it = m.find("games");
   if (it == m.end() || !it->is_array()) return games;

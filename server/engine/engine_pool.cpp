@@ -27,6 +27,7 @@ EnginePool::~EnginePool() {
   }
   wake_.notify_all();
   spareWake_.notify_all();
+  startedWake_.notify_all();
   for (auto& w : workers_) w->thread.join();
   if (spareThread_.joinable()) spareThread_.join();
   for (auto& job : dropped) job.done(SearchOutcome::cancelled());
@@ -82,7 +83,10 @@ void EnginePool::workerLoop(Worker& worker) {
   }
   {
     std::lock_guard lock(mutex_);
-    if (++started_ == workers_.size()) spareWake_.notify_all();
+    if (++started_ == workers_.size()) {
+      spareWake_.notify_all();
+      startedWake_.notify_all();
+    }
   }
   for (;;) {
     SearchGroup::Job job;
@@ -198,7 +202,16 @@ PoolStats EnginePool::stats() const {
   s.searches = searches_;
   s.spareReady = spare_ != nullptr;
   for (const auto& g : ready_) s.queued += static_cast<int>(g->jobs_.size());
+  int live = 0;
+  for (const auto& w : workers_) live += w->engine ? 1 : 0;
+  s.ready = std::min(s.engines, live + (spare_ ? 1 : 0));
+  s.starting = started_ < workers_.size();
   return s;
+}
+
+void EnginePool::waitFirstStarts() const {
+  std::unique_lock lock(mutex_);
+  startedWake_.wait(lock, [&] { return stopping_ || started_ >= workers_.size(); });
 }
 
 std::vector<pid_t> EnginePool::enginePids() const {

@@ -49,6 +49,10 @@ struct PoolStats {
   int stopped = 0;    // running searches stopped because their client left
   long searches = 0;  // searches run to the end
   bool spareReady = false;
+  // Engines able to take a search now (a spare covers a worker whose engine failed to start).
+  int ready = 0;
+  // Some worker has not finished starting its first engine yet.
+  bool starting = false;
 };
 
 class EnginePool {
@@ -65,6 +69,8 @@ class EnginePool {
   void cancel(const std::shared_ptr<SearchGroup>& group);
 
   PoolStats stats() const;
+  // Returns once every worker has tried to start its first engine.
+  void waitFirstStarts() const;
   // Process ids of the running engines (0 for an engine not started).
   std::vector<pid_t> enginePids() const;
   // Process id of the spare engine; 0 while none is ready.
@@ -92,6 +98,7 @@ class EnginePool {
   std::vector<std::unique_ptr<Worker>> workers_;
   std::shared_ptr<UciEngine> spare_;
   std::condition_variable spareWake_;
+  mutable std::condition_variable startedWake_;
   std::thread spareThread_;
   EloRange elo_;
   std::size_t started_ = 0;  // workers past their first engine start

@@ -65,6 +65,8 @@ FetchResult httpFetch(const FetchRequest& request) {
   curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");  // whatever libcurl can decode
   curl_easy_setopt(c, CURLOPT_USERAGENT, request.userAgent.c_str());
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headerList.get());
+  // A reply announced larger than the cap is refused before its body comes.
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onData);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
@@ -83,12 +85,14 @@ FetchResult httpFetch(const FetchRequest& request) {
     return result;
   }
   result.error = curl_easy_strerror(code);
-  if (transfer.tooLarge)
+  if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
     result.kind = FetchResult::Kind::TooLarge;
   else if (code == CURLE_ABORTED_BY_CALLBACK)
     result.kind = FetchResult::Kind::Aborted;
   else if (code == CURLE_OPERATION_TIMEDOUT)
     result.kind = FetchResult::Kind::Timeout;
+  else if (code == CURLE_PARTIAL_FILE)
+    result.kind = FetchResult::Kind::Truncated;
   else
     result.kind = FetchResult::Kind::Network;
   return result;

@@ -21,7 +21,8 @@ struct FetchRequest {
 };
 
 struct FetchResult {
-  enum class Kind { Reply, Timeout, Network, TooLarge, Aborted };
+  // Truncated: the connection ended before the announced length.
+  enum class Kind { Reply, Timeout, Network, TooLarge, Aborted, Truncated };
   Kind kind = Kind::Network;
   long status = 0;    // with Reply
   std::string body;   // with Reply

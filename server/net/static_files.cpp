@@ -1,9 +1,8 @@
 #include "net/static_files.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
+#include "net/content_coding.h"
 #include "net/url_path.h"
 
 namespace pf::server {
@@ -18,14 +17,6 @@ Response textResponse(http::status status, std::string_view text, unsigned versi
   res.set(http::field::cache_control, "no-store");
   res.body() = std::string(text);
   return res;
-}
-
-bool isInside(const fs::path& root, const fs::path& file) {
-  auto r = root.begin();
-  auto f = file.begin();
-  for (; r != root.end(); ++r, ++f)
-    if (f == file.end() || *r != *f) return false;
-  return true;
 }
 
 }  // namespace
@@ -63,13 +54,15 @@ std::string_view contentTypeFor(const fs::path& file) {
   return "application/octet-stream";
 }
 
-StaticFiles::StaticFiles(fs::path root) {
+StaticFiles::StaticFiles(fs::path root, FileTableOptions options) {
   std::error_code ec;
-  root_ = fs::canonical(root, ec);
-  if (ec)
-    root_.clear();
-  else
-    copies_.prepare(root_);
+  const auto canonical = fs::canonical(root, ec);
+  if (!ec && fs::is_directory(canonical, ec))
+    table_ = std::make_unique<FileTable>(canonical, std::move(options));
+}
+
+void StaticFiles::rescan() {
+  if (table_) table_->rescan();
 }
 
 Response StaticFiles::serve(const Request& req) const {
@@ -84,36 +77,37 @@ Response StaticFiles::serve(const Request& req) const {
   if (!decoded) return textResponse(http::status::bad_request, "Chemin illisible.", v);
   const auto rel = safeRelativePath(*decoded);
   if (!rel) return textResponse(http::status::forbidden, "Accès refusé.", v);
-  if (root_.empty())
+  if (!table_)
     return textResponse(http::status::not_found, "Interface non construite (dossier absent).", v);
 
+  const std::string relative = rel->generic_string();
+  const auto file = table_->find(relative);
+  if (!file) return textResponse(http::status::not_found, "Fichier introuvable.", v);
   // Symbolic links must not lead out of the folder either.
-  std::error_code ec;
-  const fs::path file = fs::weakly_canonical(root_ / *rel, ec);
-  if (ec || !isInside(root_, file))
-    return textResponse(http::status::forbidden, "Accès refusé.", v);
-  if (!fs::is_regular_file(file, ec))
-    return textResponse(http::status::not_found, "Fichier introuvable.", v);
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return textResponse(http::status::not_found, "Fichier introuvable.", v);
-  std::ostringstream body;
-  body << in.rdbuf();
+  if (file->outside) return textResponse(http::status::forbidden, "Accès refusé.", v);
 
   Response res{http::status::ok, v};
-  res.set(http::field::content_type, std::string(contentTypeFor(file)));
+  const auto type = contentTypeFor(relative);
+  res.set(http::field::content_type, std::string(type));
   res.set("X-Content-Type-Options", "nosniff");
   const bool hashedAsset = rel->begin() != rel->end() && *rel->begin() == "assets";
   res.set(http::field::cache_control,
           hashedAsset ? "public, max-age=31536000, immutable" : "no-cache");
-  res.body() = body.str();
-  const auto type = contentTypeFor(file);
-  if (!compressible(type)) return res;
+  if (!compressible(type)) {
+    res.body() = file->body;
+    return res;
+  }
   res.set(http::field::vary, "Accept-Encoding");
   const auto accepted = req[http::field::accept_encoding];
   const Coding coding = chooseCoding({accepted.data(), accepted.size()});
-  if (auto copy = copies_.find(file, res.body(), coding)) {
-    res.body() = std::move(*copy);
+  const std::string& copy = coding == Coding::Brotli ? file->brotli
+                            : coding == Coding::Gzip ? file->gzip
+                                                     : file->body;
+  if (coding != Coding::Identity && !copy.empty()) {
+    res.body() = copy;
     res.set(http::field::content_encoding, std::string(codingName(coding)));
+  } else {
+    res.body() = file->body;
   }
   return res;
 }

@@ -34,7 +34,12 @@ std::shared_ptr<const std::string> errorFrame(std::string_view message) {
 }
 
 RoomHub::RoomHub(boost::asio::any_io_executor executor, RoomSettings settings, RoomJournal* journal)
-    : executor_(std::move(executor)), settings_(std::move(settings)), journal_(journal) {
+    : executor_(std::move(executor)),
+      settings_(std::move(settings)),
+      journal_(journal),
+      quota_({settings_.maxRooms, settings_.roomsPerSession, settings_.roomsPerAddress,
+              static_cast<std::size_t>(static_cast<double>(settings_.maxRooms) *
+                                       settings_.reservedShare)}) {
   if (!journal_) return;
   std::size_t unreadable = 0;
   for (const auto& text : journal_->takeRestored()) {
@@ -75,18 +80,20 @@ void RoomHub::handle(const std::shared_ptr<RoomPeer>& peer, ClientMessage messag
 }
 
 void RoomHub::create(const std::shared_ptr<RoomPeer>& peer, CreateRoom& m) {
-  if (rooms_.size() >= settings_.maxRooms)
-    return peer->send(errorFrame(
-        "Le serveur a atteint son nombre maximal de salles ; réessaie dans quelques minutes."));
+  auto key = sessionKey(m.who.sessionId);
+  if (auto refusal = quota_.admit(key, peer->address(), rooms_.size()))
+    return peer->send(errorFrame(*refusal));
   const auto now = SteadyClock::now();
   const auto code = makeRoomCode([this](const std::string& c) { return rooms_.count(c) > 0; });
   Room room(code, makeGameId(), m.control, settings_.secondLength);
   const Color color =
       m.preferredColor ? *m.preferredColor : (coinFlip() ? Color::White : Color::Black);
-  auto key = sessionKey(m.who.sessionId);
   room.seat(color, {key, std::move(m.who.playerName), std::move(m.who.profile)});
   auto& entry =
       *rooms_.emplace(code, std::make_unique<Entry>(std::move(room), executor_)).first->second;
+  entry.ownerKey = key;
+  entry.ownerAddress = peer->address();
+  quota_.opened(entry.ownerKey, entry.ownerAddress);
   attach(peer, entry, std::move(key));
   changed(entry, now);
 }
@@ -207,14 +214,24 @@ void RoomHub::armFlag(Entry& entry) {
 }
 
 void RoomHub::armIdle(Entry& entry) {
-  entry.idle.expires_after(settings_.idleDrop);
+  // A room whose second seat was never taken is of no use to anyone once its creator left.
+  const bool unjoined = !entry.room.player(Color::White) || !entry.room.player(Color::Black);
+  entry.idle.expires_after(unjoined ? std::min(settings_.unjoinedDrop, settings_.idleDrop)
+                                    : settings_.idleDrop);
   entry.idle.async_wait([this, code = entry.room.code()](boost::system::error_code ec) {
     if (ec) return;
     const auto it = rooms_.find(code);
     if (it == rooms_.end() || !it->second->members.empty()) return;
-    if (journal_) journal_->drop(code);
-    rooms_.erase(it);
+    drop(code);
   });
+}
+
+void RoomHub::drop(const std::string& code) {
+  const auto it = rooms_.find(code);
+  if (it == rooms_.end()) return;
+  if (journal_) journal_->drop(code);
+  if (!it->second->ownerKey.empty()) quota_.closed(it->second->ownerKey, it->second->ownerAddress);
+  rooms_.erase(it);
 }
 
 }  // namespace pf::server

@@ -13,6 +13,7 @@
 #include "rooms/client_message.h"
 #include "rooms/room.h"
 #include "rooms/room_peer.h"
+#include "rooms/room_quota.h"
 #include "rooms/room_settings.h"
 
 namespace pf::server {
@@ -44,6 +45,9 @@ class RoomHub {
     Entry(Room r, const boost::asio::any_io_executor& ex)
         : room(std::move(r)), flag(ex), idle(ex) {}
     Room room;
+    // Session key and address that opened the room (empty for a room read from the journal).
+    std::string ownerKey;
+    std::string ownerAddress;
     boost::asio::steady_timer flag;
     boost::asio::steady_timer idle;
     std::unordered_map<RoomPeer*, Member> members;
@@ -60,10 +64,12 @@ class RoomHub {
   void armFlag(Entry& entry);
   void armIdle(Entry& entry);
   void refuseGone(RoomPeer& peer, const std::string& code);
+  void drop(const std::string& code);
 
   boost::asio::any_io_executor executor_;
   RoomSettings settings_;
   RoomJournal* journal_;
+  RoomQuota quota_;
   std::unordered_map<std::string, std::unique_ptr<Entry>> rooms_;
   std::unordered_map<RoomPeer*, Entry*> memberOf_;
 };

@@ -20,6 +20,8 @@ class RoomPeer {
   virtual void send(std::shared_ptr<const std::string> text) = 0;
   // Sends what is queued, then closes with `code`; later frames are dropped.
   virtual void close(std::uint16_t code, std::string_view reason) = 0;
+  // The client's address, for the per-address room limit.
+  virtual const std::string& address() const = 0;
 };
 
 // {"type":"error","message":...}

@@ -13,6 +13,8 @@ struct RoomSettings {
   std::filesystem::path stateDir;
   // A room nobody is connected to is dropped after this.
   std::chrono::milliseconds idleDrop = std::chrono::minutes(15);
+  // ... or after this when its second seat was never taken.
+  std::chrono::milliseconds unjoinedDrop = std::chrono::minutes(2);
   // Length of one second of a time control (tests shorten it to run clocks out quickly).
   std::chrono::milliseconds secondLength = std::chrono::seconds(1);
   // A text frame above this is answered with an error; above `drainBytes` the connection closes.
@@ -26,6 +28,11 @@ struct RoomSettings {
   // Bytes waiting to be written to one connection before it counts as not reading.
   std::size_t queueBytes = 1024 * 1024;
   std::size_t maxRooms = 10000;
+  // Live rooms one session, and one client address, may have opened.
+  std::size_t roomsPerSession = 3;
+  std::size_t roomsPerAddress = 6;
+  // The top share of the table, kept for addresses that hold no room.
+  double reservedShare = 0.1;
 };
 
 }  // namespace pf::server

@@ -1,5 +1,6 @@
 #include "rooms/room_socket.h"
 
+#include <algorithm>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
@@ -16,7 +17,19 @@ RoomSocket::RoomSocket(boost::asio::ip::tcp::socket socket, RoomHub& hub,
     : ws_(std::move(socket)),
       hub_(hub),
       limiter_(hub.settings().burst, hub.settings().perSecond),
-      place_(std::move(place)) {}
+      place_(std::move(place)) {
+  beast::error_code ec;
+  const auto remote = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec);
+  if (ec) return;
+  auto address = remote.address();
+  // One IPv6 client commonly holds a whole /64: it counts as one address.
+  if (address.is_v6() && !address.to_v6().is_v4_mapped()) {
+    auto bytes = address.to_v6().to_bytes();
+    std::fill(bytes.begin() + 8, bytes.end(), 0);
+    address = boost::asio::ip::address_v6(bytes);
+  }
+  address_ = address.to_string();
+}
 
 void RoomSocket::start(Request request) {
   // Pings an idle connection and drops it when nothing answers (a peer gone without closing).

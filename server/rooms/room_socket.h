@@ -28,6 +28,7 @@ class RoomSocket : public RoomPeer, public std::enable_shared_from_this<RoomSock
 
   void send(std::shared_ptr<const std::string> text) override;
   void close(std::uint16_t code, std::string_view reason) override;
+  const std::string& address() const override { return address_; }
 
  private:
   struct Outgoing {
@@ -54,6 +55,7 @@ class RoomSocket : public RoomPeer, public std::enable_shared_from_this<RoomSock
   bool closing_ = false;
   bool ended_ = false;
   std::shared_ptr<void> place_;
+  std::string address_;
 };
 
 }  // namespace pf::server

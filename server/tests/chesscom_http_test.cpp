@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "chess/position.h"
+#include "chesscom/routes.h"
 #include "engine/engine_pool.h"
 #include "fake_chesscom.h"
 #include "http_client.h"
@@ -306,6 +309,116 @@ TEST(ChessComCache, OneFetchForConcurrentRequestsThenKeptAWhile) {
   std::this_thread::sleep_for(2100ms);
   EXPECT_EQ(get(server.port(), "/api/chesscom/profile/ana_fr").status, 200);
   EXPECT_EQ(fake.count("/pub/player/ana_fr"), 2);
+}
+
+// A Chess.com that answers badly: each reply costs at most the size cap and the deadline, and
+// becomes a French error, or the fields that can be read.
+TEST(ChessComStandIn, SlowHugeWrongTypedDeepAndCutReplies) {
+  FakeChessCom fake(FakeChessCom::defaultFixtures());
+  FakeResponse cut{200, R"({"username":"coupe","url":"https://www.chess.com/member/coupe"})"};
+  cut.cutAt = 12;
+  FakeResponse cutThenSilent = cut;
+  cutThenSilent.hangAfterCut = true;
+  FakeResponse slow{200, R"({"username":"lent"})"};
+  slow.delay = 3s;  // past the 1.5 s a request may take
+  // A month of Chess.com holding one real game, the same game with a 7 MB record, and entries
+  // of every wrong type.
+  std::ifstream in(FakeChessCom::defaultFixtures() / "player/trois_parties/games/2026/11.json");
+  const json month = json::parse(in);
+  json game = month["games"][0];
+  json heavy = game;
+  heavy["pgn"] = game["pgn"].get<std::string>() + " {" + std::string(7 << 20, 'x') + "}";
+  const json odd = {{"games",
+                     {1,
+                      "partie",
+                      nullptr,
+                      json::array({json::array()}),
+                      heavy,
+                      game,
+                      {{"pgn", 5}, {"white", "a"}, {"rules", {{"x", 1}}}}}}};
+  fake.override("/pub/player/trois_parties/games/2026/11", {200, odd.dump()});
+  fake.override(
+      "/pub/player/trois_parties/games/archives",
+      {200, R"({"archives":["https://api.chess.com/pub/player/trois_parties/games/2026/11",
+                      42, {"a":1}]})"});
+  fake.override(
+      "/pub/player/trois_parties/stats",
+      {200,
+       R"({"chess_blitz":"1500","chess_rapid":{"last":[1]},"chess_bullet":{"last":{"rating":1200}}})"});
+  fake.override("/pub/player/trois_parties",
+                {200, R"({"username":42,"avatar":["x"],"title":{"a":1},"country":null,"url":7})"});
+  fake.override("/pub/player/enorme",
+                {200, R"({"username":")" + std::string(50 << 20, 'a') + "\"}"});
+  fake.override("/pub/player/crochets", {200, std::string(1 << 20, '[')});
+  fake.override("/pub/player/imbrique",
+                {200, R"({"username":"imbrique","extra":)" + std::string(100, '[') +
+                          std::string(100, ']') + "}"});
+  fake.override("/pub/player/coupe-muet", cutThenSilent);
+  fake.override("/pub/player/coupe", cut);
+  fake.override("/pub/player/lent", slow);
+  RunningServer server(configFor(fake));
+
+  const std::string unexpected = "Réponse inattendue de Chess.com. Réessaie plus tard.";
+  const std::string late = "Chess.com ne répond pas (délai dépassé). Réessaie dans un moment.";
+  struct Case {
+    const char* user;
+    int status;
+    std::string error;
+  } cases[] = {
+      {"enorme", 502, unexpected},    // 50 MB, past the cap: refused from its announced length
+      {"crochets", 502, unexpected},  // a million levels of nesting
+      {"imbrique", 502, unexpected},  // nesting no Chess.com reply has, in a field not even read
+      {"coupe", 502, unexpected},     // the connection ends before the announced length
+      {"coupe-muet", 504, late},      // half a body, then silence
+      {"lent", 504, late},
+  };
+  for (const auto& c : cases) {
+    const auto r = get(server.port(), std::string("/api/chesscom/profile/") + c.user);
+    EXPECT_EQ(r.status, c.status) << c.user;
+    EXPECT_EQ(jsonOf(r)["error"], c.error) << c.user;
+  }
+
+  // Wrong types give empty fields; the one readable game is listed, the 7 MB one is not kept.
+  const auto r = get(server.port(), "/api/chesscom/profile/trois_parties");
+  ASSERT_EQ(r.status, 200) << r.body;
+  const auto p = jsonOf(r);
+  EXPECT_EQ(p["username"], "trois_parties");
+  EXPECT_FALSE(p.contains("avatar") || p.contains("title") || p.contains("country"));
+  EXPECT_EQ(p["ratings"], json({{"bullet", 1200}}));
+  ASSERT_EQ(p["recentGames"].size(), 1u);
+  EXPECT_EQ(p["recentGames"][0]["pgn"], game["pgn"]);
+}
+
+// One fetch thread held by a silent Chess.com: two more players wait in the queue, the next is
+// told at once that the server is busy; the queue frees as the deadlines pass.
+TEST(ChessComStandIn, TheFetchQueueIsBounded) {
+  FakeChessCom fake(FakeChessCom::defaultFixtures());
+  FakeResponse silent;
+  silent.hang = true;
+  fake.override("/pub/player/muet", silent);
+  auto config = configFor(fake);
+  config.chesscom.fetchThreads = 1;
+  config.chesscom.queuedFetches = 2;
+  config.chesscom.fetchTimeout = 3s;
+  RunningServer server(config);
+  std::vector<std::future<HttpReply>> waiting;
+  const auto ask = [&](const std::string& user) {
+    waiting.push_back(std::async(std::launch::async, [&server, user] {
+      return get(server.port(), "/api/chesscom/profile/" + user);
+    }));
+  };
+  ask("muet0");
+  while (fake.count("/pub/player/muet0") == 0) std::this_thread::sleep_for(5ms);
+  ask("muet1");
+  ask("muet2");
+  auto& cache = server.server().chesscom().cache();
+  while (cache.stats().queued < 2) std::this_thread::sleep_for(5ms);
+  const auto busy = get(server.port(), "/api/chesscom/profile/ana_fr");
+  EXPECT_EQ(busy.status, 503);
+  EXPECT_EQ(jsonOf(busy)["error"], "Serveur occupé, réessaie dans un instant.");
+  EXPECT_EQ(fake.count("/pub/player/ana_fr"), 0);
+  for (auto& w : waiting) EXPECT_EQ(w.get().status, 504);
+  EXPECT_EQ(get(server.port(), "/api/chesscom/profile/ana_fr").status, 200);
 }
 
 }  // namespace

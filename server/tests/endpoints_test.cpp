@@ -41,13 +41,15 @@ bool isLegalFor(const std::string& fen, const std::string& uci) {
 }
 
 TEST_F(Endpoints, HealthReportsEngines) {
+  server_->server().pool().waitFirstStarts();
   const auto r = get(port(), "/api/health");
   ASSERT_EQ(r.status, 200);
   const auto body = jsonOf(r);
   EXPECT_EQ(body["status"], "ok");
+  EXPECT_EQ(body["engines"], 2);
   EXPECT_EQ(body["version"], "0.5.1");
-  EXPECT_EQ(body["engines"]["total"], 2);
-  EXPECT_EQ(body["engines"]["free"].get<int>() + body["engines"]["busy"].get<int>(), 2);
+  EXPECT_EQ(body["pool"]["total"], 2);
+  EXPECT_EQ(body["pool"]["free"].get<int>() + body["pool"]["busy"].get<int>(), 2);
   EXPECT_EQ(r.header("access-control-allow-origin"), "*");
 }
 
@@ -410,7 +412,7 @@ TEST(EndpointLifecycle, AKilledEngineIsReplaced) {
     ASSERT_EQ(r.status, 200) << r.body;
   }
   const auto health = jsonOf(get(s.port(), "/api/health"));
-  EXPECT_GE(health["engines"]["restarts"].get<int>(), 1);
+  EXPECT_GE(health["pool"]["restarts"].get<int>(), 1);
   for (pid_t pid : s.server().pool().enginePids())
     EXPECT_EQ(std::count(pids.begin(), pids.end(), pid), 0);
 }
@@ -424,7 +426,12 @@ TEST(EndpointLifecycle, AMissingEngineIsReportedNotFatal) {
   EXPECT_EQ(jsonOf(r)["error"].get<std::string>().rfind(
                 "Moteur indisponible : Stockfish introuvable (/nonexistent/stockfish) : ", 0),
             0u);
-  EXPECT_EQ(get(s.port(), "/api/health").status, 200);
+  // No engine can start: a load balancer must see this process as out of service.
+  s.server().pool().waitFirstStarts();
+  const auto health = get(s.port(), "/api/health");
+  EXPECT_EQ(health.status, 503);
+  EXPECT_EQ(jsonOf(health)["status"], "degraded");
+  EXPECT_EQ(jsonOf(health)["engines"], 0);
 }
 
 }  // namespace

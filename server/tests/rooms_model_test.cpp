@@ -8,6 +8,7 @@
 #include "rooms/client_message.h"
 #include "rooms/room.h"
 #include "rooms/room_json.h"
+#include "rooms/room_quota.h"
 #include "rooms/secure_random.h"
 
 namespace pf::server::test {
@@ -39,6 +40,31 @@ void play(Room& room, const std::vector<std::string>& moves, Time at = t0) {
     const auto refusal = room.move(room.player(room.clock().active())->key, uci, at);
     ASSERT_FALSE(refusal) << uci << ": " << *refusal;
   }
+}
+
+TEST(RoomQuota, LimitsSessionsAndAddressesAndKeepsTheTopForNewcomers) {
+  // 20 rooms, 2 of them kept for addresses holding none; 2 per session, 3 per address.
+  RoomQuota quota({20, 2, 3, 2});
+  quota.opened("s1", "a1");
+  quota.opened("s1", "a1");
+  EXPECT_NE(quota.admit("s1", "a1", 2)->find("Tu as déjà 2 salles"), std::string::npos);
+  EXPECT_NE(quota.admit("s1", "a9", 2), std::nullopt);  // a new address does not reset a session
+  EXPECT_EQ(quota.admit("s2", "a1", 2), std::nullopt);
+  quota.opened("s2", "a1");
+  EXPECT_NE(quota.admit("s3", "a1", 3)->find("Ton adresse a déjà 3 salles"), std::string::npos);
+  // The reserve: near the top, only an address without a room gets one.
+  quota.opened("s4", "a2");
+  EXPECT_EQ(quota.admit("s5", "a2", 17), std::nullopt);
+  EXPECT_NE(quota.admit("s5", "a2", 18)->find("nombre maximal"), std::string::npos);
+  EXPECT_EQ(quota.admit("s5", "a3", 19), std::nullopt);
+  EXPECT_NE(quota.admit("s5", "a3", 20)->find("nombre maximal"), std::string::npos);
+  // A closed room gives its place back to its session and address.
+  quota.closed("s1", "a1");
+  EXPECT_EQ(quota.admit("s1", "a1", 3), std::nullopt);
+  EXPECT_EQ(quota.heldBy("a1"), 2u);
+  quota.closed("s1", "a1");
+  quota.closed("s2", "a1");
+  EXPECT_EQ(quota.heldBy("a1"), 0u);
 }
 
 TEST(GameClock, ChargesOnlyTheRunningSideAndAddsTheIncrementToTheMover) {

@@ -27,15 +27,21 @@ class RoomsTest : public ::testing::Test {
   }
   void stopServer() { server.reset(); }
 
-  std::unique_ptr<WsClient> client() { return std::make_unique<WsClient>(server->port()); }
+  std::unique_ptr<WsClient> client(const std::string& from = "127.0.0.1") {
+    return std::make_unique<WsClient>(server->port(), from);
+  }
 
-  // Creates a room as white and returns the first state.
-  json create(WsClient& c, const std::string& session, json options = json::object()) {
+  static void sendCreate(WsClient& c, const std::string& session, json options = json::object()) {
     json m = identity(session, "Ana");
     m["type"] = "create_room";
     m["preferredColor"] = "white";
     m.update(options);
     c.send(m);
+  }
+
+  // Creates a room as white and returns the first state.
+  json create(WsClient& c, const std::string& session, json options = json::object()) {
+    sendCreate(c, session, std::move(options));
     return c.expect("room_state");
   }
 
@@ -56,9 +62,10 @@ class RoomsTest : public ::testing::Test {
   }
 
   // A room with Ana (white, session "ana-session") and Ben (black, "ben-session") seated.
-  std::string seatTwo(json options = json::object()) {
-    white = client();
-    black = client();
+  std::string seatTwo(json options = json::object(), const std::string& whiteFrom = "127.0.0.1",
+                      const std::string& blackFrom = "127.0.0.1") {
+    white = client(whiteFrom);
+    black = client(blackFrom);
     const auto code = create(*white, "ana-session", options)["roomCode"].get<std::string>();
     join(*black, "ben-session", code);
     white->expect("room_state");
@@ -308,6 +315,84 @@ TEST_F(RoomsTest, AGoneRoomClosesWith4403) {
   json m = identity("ana-session", "Ana");
   m["type"] = "join_room";
   m["roomCode"] = code;
+  late->send(m);
+  EXPECT_NE(errorOf(*late).find("n'existe pas"), std::string::npos);
+  EXPECT_EQ(late->closeCode(), 4403);
+}
+
+// Sends create_room from every connection, `perConnection` times each with its own session ids,
+// and counts the rooms the server opened; every create gets an answer.
+int floodCreates(std::vector<std::unique_ptr<WsClient>>& flood, int perConnection,
+                 const std::string& tag) {
+  int opened = 0;
+  for (std::size_t i = 0; i < flood.size(); ++i)
+    for (int k = 0; k < perConnection; ++k) {
+      json m = identity(tag + "-" + std::to_string(i) + "-" + std::to_string(k), "Flot");
+      m["type"] = "create_room";
+      flood[i]->send(m);
+      const auto reply = flood[i]->next();
+      if (reply && (*reply)["type"] == "room_state") ++opened;
+    }
+  return opened;
+}
+
+TEST_F(RoomsTest, AFloodFromOneAddressCannotLockOthersOutOfTheRooms) {
+  stopServer();
+  settings.maxRooms = 40;  // one connection's worth of creates would fill it
+  startServer();
+  // 50 connections from one address, two sessions each, and one session trying many times.
+  std::vector<std::unique_ptr<WsClient>> flood;
+  for (int i = 0; i < 50; ++i) flood.push_back(client("127.0.0.1"));
+  EXPECT_EQ(floodCreates(flood, 2, "flot"), 6);
+  auto same = client("127.0.0.1");
+  sendCreate(*same, "une-session");
+  EXPECT_NE(errorOf(*same).find("Ton adresse a déjà 6 salles"), std::string::npos);
+  auto repeat = client("127.0.0.9");
+  for (int i = 0; i < 3; ++i) create(*repeat, "toujours-la-meme");
+  sendCreate(*repeat, "toujours-la-meme");
+  EXPECT_NE(errorOf(*repeat).find("Tu as déjà 3 salles"), std::string::npos);
+
+  // Someone else, from another address, opens a room and plays in it.
+  const auto code = seatTwo(json::object(), "127.0.0.2", "127.0.0.3");
+  const auto last = play(code, {"e2e4", "e7e5", "g1f3"});
+  EXPECT_EQ(last["status"], "active");
+  EXPECT_EQ(last["movesUci"].size(), 3u);
+}
+
+TEST_F(RoomsTest, TheTopOfAFullTableIsKeptForAddressesWithoutARoom) {
+  stopServer();
+  settings.maxRooms = 40;  // the top 4 kept for addresses without a room
+  startServer();
+  std::vector<std::unique_ptr<WsClient>> flood;
+  for (int a = 1; a <= 7; ++a) flood.push_back(client("127.0.1." + std::to_string(a)));
+  // Six addresses fill the table up to the kept part; the seventh gets one room of it.
+  EXPECT_EQ(floodCreates(flood, 6, "flot"), 37);
+  // An address holding a room is refused; a newcomer still gets one of the kept places.
+  sendCreate(*flood[6], "encore-une");
+  EXPECT_NE(errorOf(*flood[6]).find("nombre maximal"), std::string::npos);
+  const auto code = seatTwo(json::object(), "127.0.0.2", "127.0.0.3");
+  play(code, {"d2d4"});
+}
+
+TEST_F(RoomsTest, ARoomNobodyJoinedGoesSoonAfterItsCreatorLeaves) {
+  stopServer();
+  settings.unjoinedDrop = 50ms;
+  startServer();
+  std::string lonely;
+  {
+    auto ana = client();
+    lonely = create(*ana, "ana-session")["roomCode"];
+  }
+  const auto played = seatTwo();
+  white.reset();
+  black.reset();
+  std::this_thread::sleep_for(1s);  // well past the short drop, far from the long one
+  auto ben = client();
+  join(*ben, "ben-session", played);
+  auto late = client();
+  json m = identity("ana-session", "Ana");
+  m["type"] = "join_room";
+  m["roomCode"] = lonely;
   late->send(m);
   EXPECT_NE(errorOf(*late).find("n'existe pas"), std::string::npos);
   EXPECT_EQ(late->closeCode(), 4403);

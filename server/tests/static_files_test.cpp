@@ -1,17 +1,22 @@
 // The interface served as a web page, over loopback.
+#include "net/static_files.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <future>
 
 #include "decoding.h"
 #include "http_client.h"
 #include "test_server.h"
+#include "ws_client.h"
 
 namespace pf::server::test {
 namespace {
 
 namespace fs = std::filesystem;
+using nlohmann::json;
 
 class StaticFilesTest : public ::testing::Test {
  protected:
@@ -118,6 +123,7 @@ TEST_F(StaticFilesTest, ACopyFollowsTheFileWhenItChanges) {
     std::string text;
     for (int i = 0; i < 100; ++i) text += std::string("console.log('") + word + "');\n";
     write(file, text);
+    server_->server().files().rescan();
     const auto r = sendRaw(port(),
                            "GET /late.js HTTP/1.1\r\nHost: x\r\nAccept-Encoding: br\r\n"
                            "Connection: close\r\n\r\n");
@@ -148,6 +154,77 @@ TEST_F(StaticFilesTest, MissingFilesHeadAndOtherMethods) {
   EXPECT_EQ(r.body, "");
   r = post(port(), "/index.html", "{}");
   EXPECT_EQ(r.status, 405);
+}
+
+// The I/O thread referees every room: while the worker compresses a large file that changed
+// under the folder, health, moves and the file itself are answered all the same.
+TEST(StaticFilesWorker, ABigFileReplacedUnderTheFolderHoldsNobodyUp) {
+  const fs::path dir = fs::temp_directory_path() / ("pf-static-big-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "index.html") << "<!doctype html><title>PawnForge</title>";
+  std::ofstream(dir / "big.js") << "console.log('avant');\n";
+  std::promise<void> entered;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  auto config = testConfig(1);
+  config.uiDir = dir;
+  config.files.rescanEvery = std::chrono::milliseconds(20);
+  std::atomic<bool> held{false};
+  config.files.beforeEncode = [&](const std::string& relative) {
+    if (relative != "big.js" || held.exchange(true)) return;
+    entered.set_value();
+    released.wait();
+  };
+  auto server = std::make_unique<RunningServer>(config);
+
+  WsClient white(server->port()), black(server->port());
+  json create = identity("ana-session", "Ana");
+  create["type"] = "create_room";
+  create["preferredColor"] = "white";
+  white.send(create);
+  const std::string code = white.expect("room_state")["roomCode"];
+  json join = identity("ben-session", "Ben");
+  join["type"] = "join_room";
+  join["roomCode"] = code;
+  black.send(join);
+  black.expect("room_state");
+  white.expect("room_state");
+
+  // 10 MB, moved into place whole, the way a deployment puts a new build over the old one.
+  // (The same line over and over: quick to compress, so the test does not wait long for it.)
+  std::string big;
+  while (big.size() < (10u << 20)) big += "console.log(\"PawnForge\");\n";
+  const fs::path staged = dir.string() + "-big.js";
+  std::ofstream(staged) << big;
+  fs::rename(staged, dir / "big.js");
+  entered.get_future().wait();  // the worker is about to compress it, and waits for us
+
+  EXPECT_EQ(get(server->port(), "/api/health").status, 200);
+  for (const auto& [mover, uci] : {std::pair{&white, "e2e4"}, std::pair{&black, "e7e5"}}) {
+    mover->send({{"type", "make_move"},
+                 {"sessionId", mover == &white ? "ana-session" : "ben-session"},
+                 {"roomCode", code},
+                 {"uci", uci}});
+    EXPECT_EQ(white.expect("room_state")["movesUci"].back(), uci);
+    EXPECT_EQ(black.expect("room_state")["movesUci"].back(), uci);
+  }
+  // The new content is served already, as it is, until its copies are made.
+  const auto plain = sendRaw(server->port(),
+                             "GET /big.js HTTP/1.1\r\nHost: x\r\nAccept-Encoding: br\r\n"
+                             "Connection: close\r\n\r\n");
+  EXPECT_EQ(plain.header("content-encoding"), "");
+  EXPECT_TRUE(plain.body == big) << plain.body.size();
+
+  release.set_value();
+  server->server().files().rescan();
+  const auto encoded = sendRaw(server->port(),
+                               "GET /big.js HTTP/1.1\r\nHost: x\r\nAccept-Encoding: br\r\n"
+                               "Connection: close\r\n\r\n");
+  EXPECT_EQ(encoded.header("content-encoding"), "br");
+  EXPECT_LT(encoded.body.size(), big.size() / 10);
+  EXPECT_TRUE(brotliDecode(encoded.body, big.size()) == big);
+  server.reset();
+  fs::remove_all(dir);
 }
 
 }  // namespace

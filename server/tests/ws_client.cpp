@@ -12,7 +12,10 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using nlohmann::json;
 
-WsClient::WsClient(unsigned short port) : ws_(io_) {
+WsClient::WsClient(unsigned short port, const std::string& from) : ws_(io_) {
+  auto& socket = beast::get_lowest_layer(ws_).socket();
+  socket.open(asio::ip::tcp::v4());
+  socket.bind(asio::ip::tcp::endpoint(asio::ip::make_address(from), 0));
   beast::get_lowest_layer(ws_).connect(
       asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
   ws_.handshake("127.0.0.1:" + std::to_string(port), "/ws");

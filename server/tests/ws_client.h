@@ -18,8 +18,9 @@ namespace pf::server::test {
 
 class WsClient {
  public:
-  // Connects to ws://127.0.0.1:port/ws; throws std::runtime_error on failure.
-  explicit WsClient(unsigned short port);
+  // Connects to ws://127.0.0.1:port/ws from the loopback address `from` (any of 127.0.0.0/8, so
+  // a test can play several client addresses); throws on failure.
+  explicit WsClient(unsigned short port, const std::string& from = "127.0.0.1");
   ~WsClient();
 
   void send(const nlohmann::json& message);

@@ -173,8 +173,14 @@ void LoopbackServer::serve(int fd) {
       std::string out = "HTTP/1.1 " + std::to_string(res.status) + " " + reason(res.status) +
                         "\r\nContent-Type: " + res.contentType +
                         "\r\nContent-Length: " + std::to_string(res.body.size()) +
-                        "\r\nConnection: close\r\n\r\n" + res.body;
-      sendAll(fd, out);
+                        "\r\nConnection: close\r\n\r\n";
+      if (res.cutAt) {
+        out.append(res.body, 0, std::min(*res.cutAt, res.body.size()));
+        sendAll(fd, out);
+        if (res.hangAfterCut) waitStop(std::chrono::hours(1));
+      } else {
+        sendAll(fd, out + res.body);
+      }
     }
   }
   std::lock_guard lock(mutex_);

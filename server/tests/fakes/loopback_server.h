@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,10 @@ struct FakeResponse {
   std::string contentType = "application/json; charset=utf-8";
   std::chrono::milliseconds delay{0};
   bool hang = false;  // never answer
+  // Sends the announced length but only this many bytes of the body, then closes, or with
+  // `hangAfterCut` stays silent on the open connection until the server stops.
+  std::optional<std::size_t> cutAt = std::nullopt;
+  bool hangAfterCut = false;
 };
 
 class LoopbackServer {

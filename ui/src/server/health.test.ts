@@ -21,6 +21,10 @@ describe('checkHealth', () => {
     [{ body: 'null' }, false],
     [{ body: 'pas du JSON' }, false],
     [{ status: 503, body: '{"ok":false}' }, false],
+    [{ body: '{"status":"ok","engines":2}' }, true],
+    [{ status: 503, body: '{"status":"degraded","engines":0}' }, true],
+    [{ status: 503, body: 'Service Unavailable' }, false],
+    [{ status: 500, body: '{"status":"degraded"}' }, false],
   ])('%j → %s', async (answer, online) => {
     const server = await serve(() => answer);
     expect(await checkHealth(`${server.base}/`)).toBe(online);

@@ -3,13 +3,18 @@ import { serverFetch, trimBase } from './client';
 
 export const HEALTH_INTERVAL_MS = 8000;
 
-/** True when the server answers 2xx with a JSON object; any failure is false. */
+/**
+ * True when the server answers 2xx with a JSON object, or 503 with `"status":"degraded"` (no
+ * engine can start, but rooms and Chess.com still work: the server is reachable, and each engine
+ * request says what failed). Any other failure is false.
+ */
 export async function checkHealth(base: string, signal?: AbortSignal): Promise<boolean> {
   try {
     const reply = await serverFetch(`${trimBase(base)}/api/health`, { signal });
-    if (!reply.ok) return false;
+    if (!reply.ok && reply.status !== 503) return false;
     const body: unknown = JSON.parse(await reply.text());
-    return body !== null && typeof body === 'object' && !Array.isArray(body);
+    if (body === null || typeof body !== 'object' || Array.isArray(body)) return false;
+    return reply.ok || (body as { status?: unknown }).status === 'degraded';
   } catch {
     return false;
   }
