@@ -1,17 +1,14 @@
 #include "backup.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "atomic_file.h"
 
 namespace pawnforge {
 
@@ -22,56 +19,6 @@ namespace {
 constexpr std::string_view kPrefix = "pawnforge-sauvegarde-";
 constexpr std::string_view kAutoPrefix = "pawnforge-sauvegarde-auto-";
 constexpr std::string_view kSuffix = ".json";
-
-std::atomic<unsigned> tempCounter{0};
-
-Result<Done> writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return systemFailure(errno);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return Done{};
-}
-
-// A hidden file of its own in `folder` holding `contents`, flushed to the disk. Exports may run
-// side by side on the worker pool, so no two of them ever share a temporary file.
-Result<fs::path> writeTemporary(const fs::path& folder, std::string_view contents) {
-  for (;;) {
-    const fs::path tmp = folder / (".pawnforge-" + std::to_string(::getpid()) + "-" +
-                                   std::to_string(tempCounter++) + ".tmp");
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return systemFailure(errno);
-    auto written = writeAll(fd, contents);
-    if (written && ::fsync(fd) != 0) written = systemFailure(errno);
-    if (::close(fd) != 0 && written) written = systemFailure(errno);
-    if (!written) {
-      ::unlink(tmp.c_str());
-      return written.failure();
-    }
-    return tmp;
-  }
-}
-
-// Makes a finished rename survive a power cut; some file systems refuse, which changes nothing.
-void syncFolder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// Moves `from` to `to` unless `to` exists; false with errno EEXIST when it does.
-bool renameNoReplace(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // File systems without the flag: a hard link fails the same way on an existing name.
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
-  return true;
-}
 
 std::string autoName(std::int64_t seconds, unsigned n) {
   std::string name = std::string(kAutoPrefix) + std::to_string(seconds);
@@ -150,14 +97,7 @@ Result<std::string> BackupWriter::exportBackup(std::string_view contents) const 
   if (!seconds) return seconds.failure();
   const fs::path file =
       dir.value() / (std::string(kPrefix) + std::to_string(seconds.value()) + std::string(kSuffix));
-  auto tmp = writeTemporary(dir.value(), contents);
-  if (!tmp) return tmp.failure();
-  if (::rename(tmp.value().c_str(), file.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(tmp.value().c_str());
-    return systemFailure(err);
-  }
-  syncFolder(dir.value());
+  if (auto written = replaceFile(file, contents); !written) return written.failure();
   return file.string();
 }
 
@@ -166,21 +106,12 @@ Result<std::string> BackupWriter::exportAutomatic(std::string_view contents) con
   if (!dir) return dir.failure();
   auto seconds = clock_();
   if (!seconds) return seconds.failure();
-  auto tmp = writeTemporary(dir.value(), contents);
-  if (!tmp) return tmp.failure();
-  for (unsigned n = firstFreeNumber(dir.value(), seconds.value());; ++n) {
-    const fs::path file = dir.value() / autoName(seconds.value(), n);
-    if (renameNoReplace(tmp.value(), file)) {
-      syncFolder(dir.value());
-      pruneAutomatic(dir.value(), file, kAutomaticKept);
-      return file.string();
-    }
-    if (errno != EEXIST) {
-      const int err = errno;
-      ::unlink(tmp.value().c_str());
-      return systemFailure(err);
-    }
-  }
+  auto file = createFile(
+      dir.value(), [&](unsigned n) { return autoName(seconds.value(), n); },
+      firstFreeNumber(dir.value(), seconds.value()), contents);
+  if (!file) return file.failure();
+  pruneAutomatic(dir.value(), file.value(), kAutomaticKept);
+  return file.value().string();
 }
 
 }  // namespace pawnforge

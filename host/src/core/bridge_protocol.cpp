@@ -11,7 +11,7 @@ Result<BridgeMessage> parseBridgeMessage(std::string_view text, std::string_view
   if (!message.is_object()) return fail(kBadMessage);
   const auto sentToken = message.find("token");
   if (sentToken == message.end() || !sentToken->is_string() ||
-      sentToken->get_ref<const std::string&>() != token)
+      !sameToken(sentToken->get_ref<const std::string&>(), token))
     return fail(kForeignPage);
   const auto kind = message.value("kind", std::string());
   if (kind == "invoke") {
@@ -37,13 +37,12 @@ std::string replyText(const Result<json>& result) {
   return reply.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-std::string replyText(std::string_view valueText) {
-  std::string reply;
-  reply.reserve(valueText.size() + 24);
-  reply += "{\"ok\":true,\"value\":";
-  reply += valueText;
-  reply += '}';
-  return reply;
+bool sameToken(std::string_view sent, std::string_view expected) {
+  if (sent.size() != expected.size() || expected.empty()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    diff |= static_cast<unsigned char>(sent[i] ^ expected[i]);
+  return diff == 0;
 }
 
 std::string makeBridgeToken() {

@@ -32,8 +32,10 @@ Result<BridgeMessage> parseBridgeMessage(std::string_view text, std::string_view
 
 // Reply text handed back to the page: {"ok":true,"value":…} or {"ok":false,"error":"…"}.
 std::string replyText(const Result<nlohmann::json>& result);
-// The same, for a value already written as JSON text (taken as it is).
-std::string replyText(std::string_view valueText);
+
+// Compares a sent token with ours in time that does not depend on where they differ; an empty
+// token of ours matches nothing.
+bool sameToken(std::string_view sent, std::string_view expected);
 
 // A fresh random token (hex) for one run of the bridge.
 std::string makeBridgeToken();

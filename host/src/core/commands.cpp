@@ -5,91 +5,17 @@
 #include <exception>
 #include <future>
 #include <initializer_list>
-#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
 
-#include "record_list.h"
-#include "store_documents.h"
+#include "command_args.h"
 
 namespace pawnforge {
 
 using nlohmann::json;
 
 namespace {
-
-enum class ArgKind { Text, U32, TextList };
-
-// Far more than the start-up reads; bounds the work one call can ask for.
-constexpr std::size_t kMaxKeysPerRead = 64;
-
-struct ArgSpec {
-  std::string_view name;
-  ArgKind kind;
-  bool optional = false;
-};
-
-struct CommandSpec {
-  std::string_view name;
-  std::initializer_list<ArgSpec> args;
-};
-
-const std::array<CommandSpec, 9> kCommands{{
-    {"store_read", {{"key", ArgKind::Text}}},
-    {"store_read_many", {{"keys", ArgKind::TextList}}},
-    {"store_write", {{"key", ArgKind::Text}, {"contents", ArgKind::Text}}},
-    {"store_upsert_records",
-     {{"key", ArgKind::Text}, {"records", ArgKind::Text}, {"cap", ArgKind::U32}}},
-    {"store_delete_records", {{"key", ArgKind::Text}, {"id", ArgKind::Text}}},
-    {"export_backup", {{"contents", ArgKind::Text}}},
-    {"export_auto_backup", {{"contents", ArgKind::Text}}},
-    {"engine_analyze",
-     {{"fen", ArgKind::Text},
-      {"depth", ArgKind::U32},
-      {"multipv", ArgKind::U32},
-      {"slot", ArgKind::Text, true}}},
-    {"engine_stop", {}},
-}};
-
-// Whole numbers only: a fraction, a sign or anything past 32 bits is refused, never rounded.
-bool isU32(const json& value) {
-  if (value.is_number_unsigned())
-    return value.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max();
-  if (value.is_number_integer()) {
-    const auto n = value.get<std::int64_t>();
-    return n >= 0 && n <= std::int64_t{std::numeric_limits<std::uint32_t>::max()};
-  }
-  return false;
-}
-
-bool isTextList(const json& value) {
-  if (!value.is_array() || value.size() > kMaxKeysPerRead) return false;
-  for (const auto& item : value)
-    if (!item.is_string()) return false;
-  return true;
-}
-
-bool hasKind(const json& value, ArgKind kind) {
-  switch (kind) {
-    case ArgKind::Text:
-      return value.is_string();
-    case ArgKind::U32:
-      return isU32(value);
-    case ArgKind::TextList:
-      return isTextList(value);
-  }
-  return false;
-}
-
-Failure badArg(std::string_view command, std::string_view arg, ArgKind kind) {
-  const std::string expected = kind == ArgKind::Text ? "doit être une chaîne de caractères"
-                               : kind == ArgKind::U32
-                                   ? "doit être un entier de 0 à 4294967295"
-                                   : "doit être une liste d'au plus 64 chaînes de caractères";
-  return fail("Argument invalide pour " + std::string(command) + " : " + std::string(arg) + " " +
-              expected);
-}
 
 const std::string& text(const json& args, const char* name) {
   return args.at(name).get_ref<const std::string&>();
@@ -99,117 +25,123 @@ std::uint32_t u32(const json& args, const char* name) {
   return static_cast<std::uint32_t>(args.at(name).get<std::uint64_t>());
 }
 
+Result<json> nullOr(const Result<Done>& done) {
+  if (!done) return done.failure();
+  return json(nullptr);
+}
+
+Result<json> pathOr(const Result<std::string>& path) {
+  if (!path) return path.failure();
+  return json(path.value());
+}
+
+// Several small documents in one answer (the page's start-up read): key by key, null when there
+// is none, {"text": …} with its text, or {"error": …} when it cannot be read.
+json readMany(Store& store, const json& keys) {
+  json out = json::array();
+  for (const auto& key : keys) {
+    auto read = store.read(key.get_ref<const std::string&>());
+    if (!read)
+      out.push_back({{"error", read.error()}});
+    else if (!read.value())
+      out.push_back(nullptr);
+    else
+      out.push_back({{"text", std::move(*read.value())}});
+  }
+  return out;
+}
+
+using Body = void (*)(Commands&, const json& args, const Commands::Reply& reply);
+
+struct CommandSpec {
+  std::string_view name;
+  std::initializer_list<ArgSpec> args;
+  Body body;
+};
+
+const std::array<CommandSpec, 9> kCommands{{
+    {"store_read", {{"key", ArgKind::Text}},
+     [](Commands& c, const json& a, const Commands::Reply& reply) {
+       auto read = c.store().read(text(a, "key"));
+       if (!read) return reply(read.failure());
+       reply(read.value() ? json(*read.value()) : json(nullptr));
+     }},
+    {"store_read_many", {{"keys", ArgKind::TextList}},
+     [](Commands& c, const json& a, const Commands::Reply& reply) {
+       reply(readMany(c.store(), a.at("keys")));
+     }},
+    {"store_write", {{"key", ArgKind::Text}, {"contents", ArgKind::Text}},
+     [](Commands& c, const json& a, const Commands::Reply& reply) {
+       reply(nullOr(c.store().write(text(a, "key"), text(a, "contents"))));
+     }},
+    {"store_upsert_records",
+     {{"key", ArgKind::Text}, {"records", ArgKind::Text}, {"cap", ArgKind::U32}},
+     [](Commands& c, const json& a, const Commands::Reply& reply) {
+       reply(nullOr(
+           c.store().upsertRecords(text(a, "key"), text(a, "records"), u32(a, "cap"))));
+     }},
+    {"store_delete_records", {{"key", ArgKind::Text}, {"id", ArgKind::Text}},
+     [](Commands& c, const json& a, const Commands::Reply& reply) {
+       reply(nullOr(c.store().deleteRecords(text(a, "key"), text(a, "id"))));
+     }},
+    {"export_backup", {{"contents", ArgKind::Text}},
+     [](Commands& c, const json& a, const Commands::Reply& reply) {
+       reply(pathOr(c.backup().exportBackup(text(a, "contents"))));
+     }},
+    {"export_auto_backup", {{"contents", ArgKind::Text}},
+     [](Commands& c, const json& a, const Commands::Reply& reply) {
+       reply(pathOr(c.backup().exportAutomatic(text(a, "contents"))));
+     }},
+    {"engine_analyze",
+     {{"fen", ArgKind::Text},
+      {"depth", ArgKind::U32},
+      {"multipv", ArgKind::U32},
+      {"slot", ArgKind::Text, true}},
+     [](Commands& c, const json& a, const Commands::Reply& reply) {
+       SearchRequest request{text(a, "fen"), u32(a, "depth"), u32(a, "multipv"),
+                             a.contains("slot") ? text(a, "slot") : std::string()};
+       c.engine().submitSearch(std::move(request), [reply](Result<EngineLines> lines) {
+         reply(lines ? Result<json>(json(lines.value())) : Result<json>(lines.failure()));
+       });
+     }},
+    {"engine_stop", {},
+     [](Commands& c, const json&, const Commands::Reply& reply) {
+       c.engine().submitStop([reply](Result<Done> stopped) { reply(nullOr(stopped)); });
+     }},
+}};
+
+const CommandSpec* find(const std::string& name) {
+  for (const auto& command : kCommands)
+    if (command.name == name) return &command;
+  return nullptr;
+}
+
 }  // namespace
 
+std::size_t Commands::count() {
+  return kCommands.size();
+}
+
 Result<Done> Commands::check(const std::string& name, const json& args) {
-  const CommandSpec* spec = nullptr;
-  for (const auto& command : kCommands)
-    if (command.name == name) spec = &command;
+  const CommandSpec* spec = find(name);
   if (!spec) return fail("Commande inconnue : " + name);
-  if (!args.is_object())
-    return fail("Arguments invalides pour " + name + " : un objet JSON est attendu");
-  for (const auto& arg : spec->args) {
-    const auto found = args.find(std::string(arg.name));
-    if (found == args.end() && arg.optional) continue;
-    if (found == args.end())
-      return fail("Argument manquant pour " + name + " : " + std::string(arg.name));
-    if (!hasKind(*found, arg.kind)) return badArg(name, arg.name, arg.kind);
-  }
-  return Done{};
+  return checkArgs(name, args, spec->args);
 }
 
 void Commands::dispatch(const std::string& name, const json& args, Reply reply) {
   if (auto checked = check(name, args); !checked) return reply(checked.failure());
-  if (name == "engine_analyze") {
-    SearchRequest request{text(args, "fen"), u32(args, "depth"), u32(args, "multipv"),
-                          args.contains("slot") ? text(args, "slot") : std::string()};
-    return engine_.submitSearch(std::move(request), [reply](Result<EngineLines> lines) {
-      reply(lines ? Result<json>(json(lines.value())) : Result<json>(lines.failure()));
-    });
-  }
-  if (name == "engine_stop") {
-    return engine_.submitStop([reply](Result<Done> stopped) {
-      reply(stopped ? Result<json>(json(nullptr)) : Result<json>(stopped.failure()));
-    });
-  }
-  std::optional<Result<json>> result;
   try {
-    result = runBody(name, args);
+    find(name)->body(*this, args, reply);
   } catch (const std::exception& e) {
-    result = fail(std::string("Erreur interne : ") + e.what());
+    reply(fail(std::string("Erreur interne : ") + e.what()));
   }
-  reply(std::move(*result));
-}
-
-void Commands::dispatchText(const std::string& name, const json& args, TextReply reply) {
-  if (name == "store_read_many" && check(name, args)) {
-    const auto keys = args.at("keys").get<std::vector<std::string>>();
-    std::optional<Result<JsonText>> answer;
-    try {
-      answer = JsonText{storedDocumentsText(store_, keys)};
-    } catch (const std::exception& e) {
-      answer = fail(std::string("Erreur interne : ") + e.what());
-    }
-    return reply(std::move(*answer));
-  }
-  dispatch(name, args, [reply = std::move(reply)](Result<json> result) {
-    if (!result) return reply(result.failure());
-    reply(JsonText{result.value().dump(-1, ' ', false, json::error_handler_t::replace)});
-  });
 }
 
 Result<json> Commands::run(const std::string& name, const json& args) {
-  std::promise<Result<JsonText>> answer;
+  std::promise<Result<json>> answer;
   auto future = answer.get_future();
-  dispatchText(name, args, [&answer](Result<JsonText> text) { answer.set_value(std::move(text)); });
-  auto text = future.get();
-  if (!text) return text.failure();
-  return json::parse(text.value().text);
-}
-
-Result<json> Commands::runBody(const std::string& name, const json& args) {
-  if (name == "store_read") {
-    auto read = store_.read(text(args, "key"));
-    if (!read) return read.failure();
-    return read.value() ? json(*read.value()) : json(nullptr);
-  }
-  if (name == "store_read_many") {
-    const auto keys = args.at("keys").get<std::vector<std::string>>();
-    return json::parse(storedDocumentsText(store_, keys));
-  }
-  if (name == "store_write") {
-    auto written = store_.write(text(args, "key"), text(args, "contents"));
-    if (!written) return written.failure();
-    return json(nullptr);
-  }
-  if (name == "store_upsert_records") {
-    const std::string& records = text(args, "records");
-    const std::uint32_t cap = u32(args, "cap");
-    auto written = store_.update(text(args, "key"), [&](const std::optional<std::string>& stored) {
-      return upsertRecords(stored, records, cap);
-    });
-    if (!written) return written.failure();
-    return json(nullptr);
-  }
-  if (name == "store_delete_records") {
-    const std::string& id = text(args, "id");
-    auto written = store_.update(text(args, "key"), [&](const std::optional<std::string>& stored) {
-      return Result<std::string>(removeRecords(stored, id));
-    });
-    if (!written) return written.failure();
-    return json(nullptr);
-  }
-  if (name == "export_auto_backup") {
-    auto path = backup_.exportAutomatic(text(args, "contents"));
-    if (!path) return path.failure();
-    return json(path.value());
-  }
-  if (name == "export_backup") {
-    auto path = backup_.exportBackup(text(args, "contents"));
-    if (!path) return path.failure();
-    return json(path.value());
-  }
-  return fail("Commande inconnue : " + name);
+  dispatch(name, args, [&answer](Result<json> result) { answer.set_value(std::move(result)); });
+  return future.get();
 }
 
 }  // namespace pawnforge

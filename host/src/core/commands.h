@@ -11,17 +11,15 @@
 
 namespace pawnforge {
 
-// A command's answer already written as JSON text.
-struct JsonText {
-  std::string text;
-};
-
-// The host commands. Arguments are checked against each command's table before its body runs,
-// so a refused call never touches the store or the engine.
+// The host commands, one table of {name, arguments, body}. Arguments are checked against the
+// table before the body runs, so a refused call never touches the store or the engine.
 class Commands {
  public:
   Commands(Store& store, EngineState& engine, const BackupWriter& backup)
       : store_(store), engine_(engine), backup_(backup) {}
+
+  // How many commands the table holds (the README counts them).
+  static std::size_t count();
 
   // Refuses an unknown name or a missing or mistyped argument, with the bridge's own text.
   static Result<Done> check(const std::string& name, const nlohmann::json& args);
@@ -33,17 +31,14 @@ class Commands {
   // engine's queue and answered from its thread, so no caller waits for a search.
   void dispatch(const std::string& name, const nlohmann::json& args, Reply reply);
 
-  // dispatch, answering with JSON text: what the bridge sends on. Stored documents read at
-  // start-up go out as the bytes they are, never parsed or quoted here.
-  using TextReply = std::function<void(Result<JsonText>)>;
-  void dispatchText(const std::string& name, const nlohmann::json& args, TextReply reply);
-
   // dispatch, waiting for the answer.
   Result<nlohmann::json> run(const std::string& name, const nlohmann::json& args);
 
- private:
-  Result<nlohmann::json> runBody(const std::string& name, const nlohmann::json& args);
+  Store& store() { return store_; }
+  EngineState& engine() { return engine_; }
+  const BackupWriter& backup() const { return backup_; }
 
+ private:
   Store& store_;
   EngineState& engine_;
   const BackupWriter& backup_;

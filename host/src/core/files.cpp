@@ -27,25 +27,33 @@ std::optional<FileIdentity> identityOf(const fs::path& file) {
   return identityFrom(info);
 }
 
-template <class Text>
-Result<Text> readWholeFile(const fs::path& file, FileIdentity* identity) {
+Result<std::string> readWholeFile(const fs::path& file, FileIdentity* identity) {
+  int error = 0;
+  return readWholeFile(file, identity, &error);
+}
+
+Result<std::string> readWholeFile(const fs::path& file, FileIdentity* identity, int* error) {
+  *error = 0;
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return systemFailure(errno);
+  if (fd < 0) {
+    *error = errno;
+    return systemFailure(*error);
+  }
   // Read straight into a string of the file's size (a library can be 25 MB); a file that grows
   // meanwhile is read to its end all the same.
   struct stat info {};
   const bool known = ::fstat(fd, &info) == 0;
   if (identity) *identity = known ? identityFrom(info) : FileIdentity{};
-  Text text(known && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 65536, '\0');
+  std::string text(known && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 65536, '\0');
   std::size_t used = 0;
   for (;;) {
     if (used == text.size()) text.resize(text.size() * 2);
     const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      const int err = errno;
+      *error = errno;
       ::close(fd);
-      return systemFailure(err);
+      return systemFailure(*error);
     }
     if (n == 0) break;
     used += static_cast<std::size_t>(n);
@@ -54,9 +62,6 @@ Result<Text> readWholeFile(const fs::path& file, FileIdentity* identity) {
   text.resize(used);
   return text;
 }
-
-template Result<std::string> readWholeFile(const fs::path&, FileIdentity*);
-template Result<LargeString> readWholeFile(const fs::path&, FileIdentity*);
 
 Result<Done> writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "huge_pages.h"
 #include "result.h"
 
 namespace pawnforge {
@@ -25,11 +24,13 @@ struct FileIdentity {
 std::optional<FileIdentity> identityOf(const std::filesystem::path& file);
 
 // The whole file as bytes; the system's error text when it cannot be read. `identity`, when
-// given, receives the identity of the very file read. `Text` is std::string or LargeString.
-template <class Text = std::string>
-Result<Text> readWholeFile(const std::filesystem::path& file, FileIdentity* identity = nullptr);
-extern template Result<std::string> readWholeFile(const std::filesystem::path&, FileIdentity*);
-extern template Result<LargeString> readWholeFile(const std::filesystem::path&, FileIdentity*);
+// given, receives the identity of the very file read.
+Result<std::string> readWholeFile(const std::filesystem::path& file,
+                                  FileIdentity* identity = nullptr);
+
+// readWholeFile, with the errno of a failed open or read in `error` (0 when it worked).
+Result<std::string> readWholeFile(const std::filesystem::path& file, FileIdentity* identity,
+                                  int* error);
 
 // Writes every byte, retrying short writes and interruptions.
 Result<Done> writeAll(int fd, std::string_view bytes);

@@ -8,6 +8,8 @@ namespace pawnforge {
 inline constexpr const char* kAppScheme = "pawnforge";
 inline constexpr const char* kAppOrigin = "pawnforge://app";
 inline constexpr const char* kAppStartUrl = "pawnforge://app/index.html";
+// Where the page of the app's own origin fetches its saved games (served from the store).
+inline constexpr const char* kLibraryPath = "/store/pawnforge_saved_games_v1";
 
 // "scheme://host[:port]" in lower case, or "" for an address without an authority
 // ("about:blank", "data:…").
