@@ -3,8 +3,8 @@ export interface HostBridge {
   invoke(name: string, args?: Record<string, unknown>): Promise<unknown>;
   /** Ordered host→page channel messages (index order, final marker). */
   listen?(channel: string, onMessage: (message: unknown) => void): () => void;
-  /** Stored documents as one parsed response, answered like `store_read_many`. */
-  readStore?(keys: readonly string[]): Promise<unknown>;
+  /** The saved games, fetched from the app's own scheme: the parsed list, or null. */
+  readLibrary?(): Promise<unknown>;
 }
 
 declare global {
@@ -26,12 +26,13 @@ export function invoke<T>(name: string, args: Record<string, unknown> = {}): Pro
 }
 
 /**
- * Reads stored documents in one response, answered like the `store_read_many` command; a host
- * without that path is asked through the command.
+ * The saved-games document, parsed. The host serves it by its own scheme, as a stream; a page
+ * served from elsewhere (a development server) reads it through `store_read`.
  */
-export function readStore<T>(keys: readonly string[]): Promise<T> {
-  if (host?.readStore) return host.readStore(keys) as Promise<T>;
-  return invoke<T>('store_read_many', { keys: [...keys] });
+export async function readLibrary(key: string): Promise<unknown> {
+  if (host?.readLibrary) return host.readLibrary();
+  const text = await invoke<string | null>('store_read', { key });
+  return text ? (JSON.parse(text) as unknown) : null;
 }
 
 /** Listens to an ordered host→page channel; items come as {index, message} then {index, final}. */

@@ -2,7 +2,7 @@
 // taken (desktop) before anything is deleted or replaced.
 import type { ReadonlySignal } from '@preact/signals';
 import { provideRecordTexts, SAVED_GAMES_KEY, type SavedGame } from '../library/library';
-import { readText } from '../platform/store';
+import { lateStatus, readText, whenLateDocumentsRead } from '../platform/store';
 import { webBackupName } from './backupDocument';
 import { runInBackground } from './backgroundJob';
 import { nextTask } from './nextTask';
@@ -39,6 +39,10 @@ export interface RestoreResult {
 
 /** The document for the stored settings and library, built on the backup worker. */
 async function documentText(): Promise<string> {
+  // The desktop library arrives after the first paint: a backup never goes without it.
+  await whenLateDocumentsRead();
+  const status = lateStatus.peek();
+  if (status.state === 'failed') throw new Error(`Sauvegarde impossible : ${status.message}`);
   let text = '';
   let failure: string | null = null;
   await runInBackground(
@@ -131,6 +135,7 @@ export async function restoreBackup(
   platform: BackupPlatform,
   onProgress: (read: number, total: number) => void = () => {},
 ): Promise<RestoreResult> {
+  await whenLateDocumentsRead();
   const read = await readInBackground(source, onProgress);
   const copy = await safetyCopy(platform, "rien n'a été restauré.");
   const settings = overlayBackupSettings(library.settings.peek(), read.settings);
@@ -144,6 +149,10 @@ export async function deleteAllGames(
   library: BackupLibrary,
   platform: BackupPlatform,
 ): Promise<string | null> {
+  // The list is judged only once the desktop library has arrived, never while it is on its way.
+  await whenLateDocumentsRead();
+  const status = lateStatus.peek();
+  if (status.state === 'failed') throw new Error(`Suppression impossible : ${status.message}`);
   const copy =
     library.games.peek().length > 0
       ? await safetyCopy(platform, "aucune partie n'a été supprimée.")
