@@ -12,5 +12,11 @@ document.documentElement.dataset.shell = isDesktop ? 'desktop' : 'web';
 void preloadStore().then(() => {
   const root = document.getElementById('root');
   if (root) render(<MainView />, root);
-  requestAnimationFrame(() => setTimeout(() => void loadLateDocuments(), 0));
+  // The second frame's callback runs once the first one is on screen.
+  requestAnimationFrame(() =>
+    requestAnimationFrame(() => {
+      performance.mark('pawnforge-first-frame');
+      void loadLateDocuments();
+    }),
+  );
 });

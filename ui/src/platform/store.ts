@@ -116,6 +116,7 @@ async function readLate(): Promise<void> {
     const seen = lateChanges;
     let value: unknown;
     try {
+      performance.mark('pawnforge-library-asked');
       value = await readLibrary(LATE_KEY);
     } catch (err) {
       lateStatus.value = { state: 'failed', message: readFailed(LATE_KEY, err) };
@@ -125,6 +126,8 @@ async function readLate(): Promise<void> {
     if (value === null) cache.delete(LATE_KEY);
     else cache.set(LATE_KEY, { text: null, parsed: true, value });
     lateStatus.value = { state: 'ready' };
+    // For the end-to-end test and the start-up benchmark: when the list was on screen.
+    performance.mark('pawnforge-library-ready');
     return;
   }
 }
