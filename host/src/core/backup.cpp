@@ -80,6 +80,11 @@ BackupWriter::Clock BackupWriter::systemClock() {
   };
 }
 
+void BackupWriter::removeStaleTemporaries(std::chrono::seconds age) const {
+  auto documents = documents_();
+  if (documents) pawnforge::removeStaleTemporaries(documents.value() / "PawnForge" / "Sauvegardes", age);
+}
+
 Result<fs::path> BackupWriter::folder() const {
   auto documents = documents_();
   if (!documents) return documents.failure();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -31,6 +32,9 @@ class BackupWriter {
   // "pawnforge-sauvegarde-auto-{seconds}.json", or "…-{seconds}-{n}.json" when that name is
   // taken: never replaces a file. Then keeps only the newest kAutomaticKept automatic backups.
   Result<std::string> exportAutomatic(std::string_view contents) const;
+
+  // Removes this program's temporary files older than `age` from the backup folder, if any.
+  void removeStaleTemporaries(std::chrono::seconds age) const;
 
   static Clock systemClock();
 

@@ -8,9 +8,8 @@
 
 #include <cerrno>
 
+#include "child_env.h"
 #include "utf8.h"
-
-extern char** environ;
 
 namespace pawnforge {
 
@@ -81,7 +80,8 @@ Result<std::unique_ptr<EngineSession>> EngineSession::start(const std::filesyste
   std::string path = engine.string();
   char* argv[] = {path.data(), nullptr};
   pid_t pid = -1;
-  const int err = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+  ChildEnvironment env;  // the user's, without what the host set for its web process
+  const int err = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, env.data());
   posix_spawn_file_actions_destroy(&actions);
   closeFd(in.read);
   closeFd(out.write);

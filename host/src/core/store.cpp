@@ -55,6 +55,10 @@ Result<Done> Store::write(std::string_view key, std::string_view contents) {
   return replaceFile(folder.value() / (std::string(key) + ".json"), contents);
 }
 
+void Store::removeStaleTemporaries(std::chrono::seconds age) const {
+  if (auto folder = folder_()) pawnforge::removeStaleTemporaries(folder.value(), age);
+}
+
 Result<Done> Store::upsertRecords(std::string_view key, std::string_view records,
                                   std::uint32_t cap) {
   auto guard = lock_.lock();

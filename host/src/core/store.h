@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,9 @@
 #include "result.h"
 
 namespace pawnforge {
+
+// Temporary files a crash left behind are removed at start once this old.
+inline constexpr std::chrono::seconds kStaleTemporaryAge{24 * 60 * 60};
 
 inline constexpr const char* kInvalidKey = "Clé de stockage invalide";
 inline constexpr const char* kLibraryOnly =
@@ -45,6 +49,10 @@ class Store {
   // the records of `id`; see LibraryDb.
   Result<Done> upsertRecords(std::string_view key, std::string_view records, std::uint32_t cap);
   Result<Done> deleteRecords(std::string_view key, std::string_view id);
+
+  // Removes this program's temporary files older than `age` from the folder (see
+  // removeStaleTemporaries).
+  void removeStaleTemporaries(std::chrono::seconds age) const;
 
   // The folder as it resolves now.
   Result<std::filesystem::path> folder() const { return folder_(); }
