@@ -17,8 +17,8 @@ inline std::string bridgeScript(const std::string& token, const std::string& lib
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const HostError = Error;
-  // The saved games come by the app's own scheme, as a stream of JSON text the page parses as
-  // it arrives, rather than as one 25 MB message reply.
+  // The saved games come by the app's own scheme, as a stream of JSON text, rather than as one
+  // 25 MB message reply. The page may ask early and parse later.
   const hostFetch = window.fetch.bind(window);
   const HostResponse = Response;
   const readLibrary = libraryPath
@@ -26,8 +26,8 @@ inline std::string bridgeScript(const std::string& token, const std::string& lib
         hostFetch(libraryPath, { headers: { 'X-PawnForge-Token': token }, cache: 'no-store' }).then(
           (response) => {
             if (!(response instanceof HostResponse)) throw new HostError('Réponse invalide');
-            if (response.status === 204) return null;
-            if (response.ok) return response.json();
+            // The body keeps arriving; it is parsed when the page asks, after its first frame.
+            if (response.ok) return Object.freeze({ parse: () => response.json() });
             return response.json().then(
               (body) => {
                 throw new HostError(String(body && body.error));

@@ -55,7 +55,11 @@ function fakeHost(
 
 async function loadStore(host?: FakeHost, readLibrary?: () => Promise<unknown>): Promise<Store> {
   vi.resetModules();
-  if (host) window.__PAWNFORGE_HOST__ = { invoke: (n, a) => host.invoke(n, a), readLibrary };
+  if (host)
+    window.__PAWNFORGE_HOST__ = {
+      invoke: (n, a) => host.invoke(n, a),
+      readLibrary: readLibrary ?? libraryReader(host).read,
+    };
   else delete window.__PAWNFORGE_HOST__;
   return import('./store');
 }

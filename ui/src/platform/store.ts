@@ -5,7 +5,7 @@
 // immutable: build a new object instead of changing one you read or wrote.
 import { signal } from '@preact/signals';
 import startDocuments from '@data/start_documents.json';
-import { invoke, isDesktop, readLibrary } from './bridge';
+import { invoke, isDesktop, startLibraryRead } from './bridge';
 
 /** Read before the first render, in this order: small documents only. */
 export const PRELOAD_KEYS: readonly string[] = startDocuments.beforeFirstPaint;
@@ -50,6 +50,9 @@ let sessionFallback: string | null = null;
 // Changes of LATE_KEY sent so far: a read that saw a change go out meanwhile is read again.
 let lateChanges = 0;
 let lateRead: Promise<void> | null = null;
+// The library's fetch, started with the start-up read so that it travels while the first screen
+// is drawn; taken by the first late read when nothing changed since.
+let earlyLate: { seen: number; answer: Promise<() => Promise<unknown>> } | null = null;
 
 /** What the host gives for one key: its text, or why it could not be read. */
 type StoredDocument = null | { text: string } | { error: string };
@@ -88,6 +91,8 @@ async function readOne(key: string): Promise<void> {
 
 export async function preloadStore(): Promise<void> {
   if (!isDesktop) return;
+  earlyLate = { seen: lateChanges, answer: startLibraryRead(LATE_KEY) };
+  earlyLate.answer.catch(() => {}); // reported by the late read
   // One read for every key; each document comes as its text, parsed when first asked for.
   let documents: StoredDocument[] | null = null;
   try {
@@ -113,11 +118,15 @@ async function readLate(): Promise<void> {
   for (let round = 0; ; round += 1) {
     // Read only once the host holds every change sent so far.
     while (draining) await draining;
-    const seen = lateChanges;
+    const early = earlyLate;
+    earlyLate = null;
+    const seen = early && early.seen === lateChanges ? early.seen : lateChanges;
     let value: unknown;
     try {
       performance.mark('pawnforge-library-asked');
-      value = await readLibrary(LATE_KEY);
+      const answer =
+        early && early.seen === lateChanges ? early.answer : startLibraryRead(LATE_KEY);
+      value = await (await answer)();
     } catch (err) {
       lateStatus.value = { state: 'failed', message: readFailed(LATE_KEY, err) };
       return;
@@ -331,6 +340,7 @@ export function resetStoreForTests(): void {
   sessionFallback = null;
   lateChanges = 0;
   lateRead = null;
+  earlyLate = null;
   lateStatus.value = isDesktop ? { state: 'loading' } : { state: 'ready' };
   readErrors.value = [];
 }
