@@ -422,11 +422,12 @@ try {
       const at = (name) => performance.getEntriesByName(name)[0]?.startTime ?? null;
       return {
         firstFrame: at('pawnforge-first-frame'),
-        asked: performance.getEntriesByName('pawnforge-library-asked').map((e) => e.startTime),
+        asked: performance.getEntriesByName('pawnforge-library-taken').map((e) => e.startTime),
         ready: at('pawnforge-library-ready'),
       };`);
     assert.equal(error, undefined);
-    // Asked for once the first frame was on screen, once, and shown after.
+    // Its fetch travels while the first screen is drawn; it is taken up (parsed, shown) only
+    // once the first frame is on screen, and only once.
     assert.equal(value.asked.length, 1, JSON.stringify(value));
     assert.ok(value.firstFrame !== null && value.firstFrame < value.asked[0], JSON.stringify(value));
     assert.ok(value.asked[0] < value.ready, JSON.stringify(value));

@@ -123,7 +123,7 @@ async function readLate(): Promise<void> {
     const seen = early && early.seen === lateChanges ? early.seen : lateChanges;
     let value: unknown;
     try {
-      performance.mark('pawnforge-library-asked');
+      performance.mark('pawnforge-library-taken');
       const answer =
         early && early.seen === lateChanges ? early.answer : startLibraryRead(LATE_KEY);
       value = await (await answer)();
