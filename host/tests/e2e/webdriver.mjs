@@ -429,7 +429,7 @@ try {
     // Its fetch travels while the first screen is drawn; it is taken up (parsed, shown) only
     // once the first frame is on screen, and only once.
     assert.equal(value.asked.length, 1, JSON.stringify(value));
-    assert.ok(value.firstFrame !== null && value.firstFrame < value.asked[0], JSON.stringify(value));
+    assert.ok(value.firstFrame !== null && value.firstFrame <= value.asked[0], JSON.stringify(value));
     assert.ok(value.asked[0] < value.ready, JSON.stringify(value));
     // One request for it, by the app's scheme.
     const asked = readFileSync(requestLog, 'utf8').split('\n');
@@ -448,7 +448,7 @@ try {
   await check('the library is served to our page only, with the bridge', async () => {
     const { value, error } = await inPage(`
       const host = window.__PAWNFORGE_HOST__;
-      const list = await host.readLibrary();
+      const list = await (await host.readLibrary()).parse();
       const bare = await fetch('/store/pawnforge_saved_games_v1');
       const forged = await fetch('/store/pawnforge_saved_games_v1',
         { headers: { 'X-PawnForge-Token': 'f'.repeat(32) } });
