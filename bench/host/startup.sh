@@ -23,7 +23,10 @@ else
   renderer="the GPU (WebKit's default)"
 fi
 # Every request the host's page makes is logged; the run fails if one would leave the machine.
+# The page's server checks go to a loopback port nobody listens on.
 export PAWNFORGE_REQUEST_LOG=$scratch/requests.log
+mkdir -p "$scratch/data/com.pawnforge.desktop"
+echo '{"serverUrl":"http://127.0.0.1:9"}' >"$scratch/data/com.pawnforge.desktop/pawnforge_settings_v1.json"
 
 # The program's report line (PAWNFORGE_BENCH_FIRST_PAINT=$1, then the command), once the program
 # has ended too: one program per session bus, so a launch while the last one is still closing

@@ -50,9 +50,6 @@ let sessionFallback: string | null = null;
 // Changes of LATE_KEY sent so far: a read that saw a change go out meanwhile is read again.
 let lateChanges = 0;
 let lateRead: Promise<void> | null = null;
-// The library's fetch, started with the start-up read so that it travels while the first screen
-// is drawn; taken by the first late read when nothing changed since.
-let earlyLate: { seen: number; answer: Promise<() => Promise<unknown>> } | null = null;
 
 /** What the host gives for one key: its text, or why it could not be read. */
 type StoredDocument = null | { text: string } | { error: string };
@@ -91,8 +88,6 @@ async function readOne(key: string): Promise<void> {
 
 export async function preloadStore(): Promise<void> {
   if (!isDesktop) return;
-  earlyLate = { seen: lateChanges, answer: startLibraryRead(LATE_KEY) };
-  earlyLate.answer.catch(() => {}); // reported by the late read
   // One read for every key; each document comes as its text, parsed when first asked for.
   let documents: StoredDocument[] | null = null;
   try {
@@ -118,15 +113,11 @@ async function readLate(): Promise<void> {
   for (let round = 0; ; round += 1) {
     // Read only once the host holds every change sent so far.
     while (draining) await draining;
-    const early = earlyLate;
-    earlyLate = null;
-    const seen = early && early.seen === lateChanges ? early.seen : lateChanges;
+    const seen = lateChanges;
     let value: unknown;
     try {
       performance.mark('pawnforge-library-taken');
-      const answer =
-        early && early.seen === lateChanges ? early.answer : startLibraryRead(LATE_KEY);
-      value = await (await answer)();
+      value = await (await startLibraryRead(LATE_KEY))();
     } catch (err) {
       lateStatus.value = { state: 'failed', message: readFailed(LATE_KEY, err) };
       return;
@@ -340,7 +331,6 @@ export function resetStoreForTests(): void {
   sessionFallback = null;
   lateChanges = 0;
   lateRead = null;
-  earlyLate = null;
   lateStatus.value = isDesktop ? { state: 'loading' } : { state: 'ready' };
   readErrors.value = [];
 }
