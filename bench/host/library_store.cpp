@@ -43,8 +43,9 @@ int main(int argc, char** argv) {
   const std::string pgn(900, 'e');
   for (int i = 0; i < merges; ++i) {
     // One game rewritten move after move, as a running bot game is.
-    const std::string record = R"([{"id":"bot_bench","timestamp":1800000000000,"inProgress":true,"pgn":")" +
-                               pgn.substr(0, 200 + static_cast<std::size_t>(i) * 3) + "\"}]";
+    const std::string record =
+        R"([{"id":"bot_bench","timestamp":1800000000000,"inProgress":true,"pgn":")" +
+        pgn.substr(0, 200 + static_cast<std::size_t>(i) * 3) + "\"}]";
     start = Clock::now();
     if (auto done = store.upsertRecords(kSavedGamesKey, record, 20000); !done) {
       std::fprintf(stderr, "%s\n", done.error().c_str());
@@ -54,17 +55,20 @@ int main(int argc, char** argv) {
   }
   std::sort(times.begin(), times.end());
   const auto at = [&](double p) {
-    return times[std::min(times.size() - 1, static_cast<std::size_t>(p * static_cast<double>(times.size())))];
+    return times[std::min(times.size() - 1,
+                          static_cast<std::size_t>(p * static_cast<double>(times.size())))];
   };
   start = Clock::now();
   if (!replaceFile(folder / "bench_whole_document.json", whole)) return 1;
   const double rewrite = msSince(start);
   std::filesystem::remove(folder / "bench_whole_document.json");
 
-  std::printf("library store, %.1f MB: import of the earlier JSON file %.0f ms, whole read %.1f ms\n",
-              static_cast<double>(whole.size()) / 1e6, imported, readMs);
-  std::printf("one-game merge into the full list, %d merges: median %.2f ms, p95 %.2f ms (target <= 5 ms); "
-              "rewriting the whole document once: %.1f ms (p95/rewrite %.3f)\n",
-              merges, at(0.5), at(0.95), rewrite, at(0.95) / rewrite);
+  std::printf(
+      "library store, %.1f MB: import of the earlier JSON file %.0f ms, whole read %.1f ms\n",
+      static_cast<double>(whole.size()) / 1e6, imported, readMs);
+  std::printf(
+      "one-game merge into the full list, %d merges: median %.2f ms, p95 %.2f ms (target <= 5 ms); "
+      "rewriting the whole document once: %.1f ms (p95/rewrite %.3f)\n",
+      merges, at(0.5), at(0.95), rewrite, at(0.95) / rewrite);
   return 0;
 }

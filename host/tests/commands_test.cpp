@@ -244,8 +244,12 @@ TEST_F(CommandsTest, ReadManyHandsOverEachDocumentAsItIs) {
   test::writeFile(folder / "pawnforge_last_scan_v1.json", "not json {");
   test::writeFile(folder / "pawnforge_client_v1.json", "");
   test::writeFile(folder / "broken_v1.json", "\"\xff\"");
-  const json keys = {"pawnforge_settings_v1", "pawnforge_last_scan_v1", "pawnforge_client_v1",
-                     "absent_v1",             "broken_v1",              "Bad"};
+  const json keys = {"pawnforge_settings_v1",
+                     "pawnforge_last_scan_v1",
+                     "pawnforge_client_v1",
+                     "absent_v1",
+                     "broken_v1",
+                     "Bad"};
   // Each text as it is stored: the page parses what it reads.
   EXPECT_EQ(commands.run("store_read_many", {{"keys", keys}}).value(),
             json::parse(R"([{"text":"{\"name\":\"Zoé\"}"},{"text":"not json {"},{"text":""},null,
@@ -279,9 +283,9 @@ TEST_F(CommandsTest, RecordCommandsChangeTheStoredListInPlace) {
   EXPECT_EQ(commands.run("store_delete_records", {{"key", "Bad"}, {"id", "a"}}).error(),
             "Clé de stockage invalide");
   // Only the library is changed record by record.
-  EXPECT_EQ(commands.run("store_delete_records", {{"key", "pawnforge_settings_v1"}, {"id", "a"}})
-                .error(),
-            kLibraryOnly);
+  EXPECT_EQ(
+      commands.run("store_delete_records", {{"key", "pawnforge_settings_v1"}, {"id", "a"}}).error(),
+      kLibraryOnly);
   EXPECT_EQ(Commands::count(), 9u);
 }
 

@@ -1,5 +1,3 @@
-#include "library_db.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "library_db.h"
 #include "store.h"
 #include "test_support.h"
 
@@ -94,7 +93,9 @@ TEST_F(LibraryTest, ReadsBackWhatThePageWouldHoldAfterEveryChange) {
   int serial = 0;
   auto record = [&]() {
     const int idKind = pick(10);
-    json id = idKind == 0 ? json(pick(6)) : idKind == 1 ? json(nullptr) : json("g" + std::to_string(pick(12)));
+    json id = idKind == 0   ? json(pick(6))
+              : idKind == 1 ? json(nullptr)
+                            : json("g" + std::to_string(pick(12)));
     const double timestamp = pick(6) * 1000.0;
     std::string text = "{ \"n\" : " + std::to_string(++serial);
     if (!id.is_null()) text += ",\"id\":" + id.dump();
@@ -152,8 +153,8 @@ TEST_F(LibraryTest, NoLibraryReadsAsNoDocumentAndCreatesNothing) {
 TEST_F(LibraryTest, EarlierLibraryIsImportedOnceAndKeptAside) {
   fs::create_directories(folder);
   const fs::path legacy = folder / (kKey + ".json");
-  const std::string command = std::string(NODE_PATH) + " " + LIBRARY_FIXTURE_SCRIPT + " '" +
-                              legacy.string() + "' 20000";
+  const std::string command =
+      std::string(NODE_PATH) + " " + LIBRARY_FIXTURE_SCRIPT + " '" + legacy.string() + "' 20000";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::string original = readFile(legacy);
   ASSERT_GT(original.size(), 20'000'000u);
@@ -210,7 +211,8 @@ TEST_F(LibraryTest, ImportCutShortByACrashIsRedoneWhole) {
   fs::rename(folder / (kKey + ".json.migrated"), legacy);
   writeFile(folder / (kKey + ".json.migrated"), "older");
   Store restarted([this]() -> Result<fs::path> { return folder; });
-  EXPECT_EQ(*restarted.read(kKey).value(), R"([{"id":"a","timestamp":2},{"id":"b","timestamp":1}])");
+  EXPECT_EQ(*restarted.read(kKey).value(),
+            R"([{"id":"a","timestamp":2},{"id":"b","timestamp":1}])");
   EXPECT_EQ(readFile(folder / (kKey + ".json.migrated")), "older");
   EXPECT_TRUE(fs::exists(folder / (kKey + ".json.migrated.2")));
 }
@@ -222,10 +224,12 @@ TEST_F(LibraryTest, ConcurrentChangesLoseNothing) {
     threads.emplace_back([&, t] {
       for (int r = 0; r < kRounds; ++r) {
         const std::string id = std::to_string(t) + "_" + std::to_string(r);
-        EXPECT_TRUE(store.upsertRecords(kKey, R"([{"id":")" + id + R"(","timestamp":)" +
-                                                  std::to_string(r) + "}]",
-                                        20000)
-                        .ok());
+        EXPECT_TRUE(
+            store
+                .upsertRecords(kKey,
+                               R"([{"id":")" + id + R"(","timestamp":)" + std::to_string(r) + "}]",
+                               20000)
+                .ok());
         if (r % 4 == 3) {
           EXPECT_TRUE(store.deleteRecords(kKey, id).ok());
         }
@@ -282,7 +286,8 @@ TEST_F(LibraryTest, KillDuringWritesKeepsEveryCommittedGame) {
     auto read = reopened.read(kKey);
     ASSERT_TRUE(read.ok()) << read.error();
     std::set<std::string> found;
-    for (const auto& game : json::parse(*read.value())) found.insert(game.at("id").get<std::string>());
+    for (const auto& game : json::parse(*read.value()))
+      found.insert(game.at("id").get<std::string>());
     for (const auto& id : committed) ASSERT_TRUE(found.contains(id)) << id;
   }
   EXPECT_GT(committed.size(), 50u);

@@ -153,7 +153,8 @@ TEST_F(StoreTest, OnlyAMissingFileIsAnAbsentDocument) {
   fs::create_symlink(folder / "nowhere.json", folder / "pawnforge_client_v1.json");
   EXPECT_EQ(store.read("pawnforge_client_v1").value(), std::nullopt);  // a dangling link
   fs::create_directory(folder / "pawnforge_settings_v1.json");
-  fs::create_symlink(folder / "pawnforge_last_scan_v1.json", folder / "pawnforge_last_scan_v1.json");
+  fs::create_symlink(folder / "pawnforge_last_scan_v1.json",
+                     folder / "pawnforge_last_scan_v1.json");
   for (const char* key : {"pawnforge_settings_v1", "pawnforge_last_scan_v1"}) {
     SCOPED_TRACE(key);
     auto read = store.read(key);
@@ -177,7 +178,8 @@ TEST_F(StoreTest, DocumentThatIsNotUtf8FailsToRead) {
     writeFile(folder / "pawnforge_settings_v1.json", "{\"a\":\"" + bad + "\"}");
     auto read = store.read("pawnforge_settings_v1");
     ASSERT_FALSE(read.ok());
-    EXPECT_EQ(read.error(), "Le document pawnforge_settings_v1.json n'est pas un texte UTF-8 valide");
+    EXPECT_EQ(read.error(),
+              "Le document pawnforge_settings_v1.json n'est pas un texte UTF-8 valide");
   }
 }
 
@@ -220,9 +222,9 @@ TEST_F(StoreTest, ConcurrentWritesAllSucceedAndReadersNeverSeeAMixture) {
 }
 
 pid_t startWriter(const fs::path& folder, char letter, std::size_t size, int rounds) {
-  std::vector<std::string> args = {STORE_WRITER_PATH,          folder.string(),
+  std::vector<std::string> args = {STORE_WRITER_PATH,       folder.string(),
                                    "pawnforge_settings_v1", std::string(1, letter),
-                                   std::to_string(size),       std::to_string(rounds)};
+                                   std::to_string(size),    std::to_string(rounds)};
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

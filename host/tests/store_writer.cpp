@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
     const std::string pgn(2000, 'e');
     for (long round = 0; round < std::strtol(argv[4], nullptr, 10); ++round) {
       const std::string id = std::string(argv[3]) + "_" + std::to_string(round);
-      const std::string record = R"([{"id":")" + id + R"(","timestamp":)" +
-                                 std::to_string(round) + R"(,"pgn":")" + pgn + "\"}]";
+      const std::string record = R"([{"id":")" + id + R"(","timestamp":)" + std::to_string(round) +
+                                 R"(,"pgn":")" + pgn + "\"}]";
       if (auto written = store.upsertRecords(pawnforge::kSavedGamesKey, record, 1000000);
           !written) {
         std::cerr << "store_writer: " << written.error() << "\n";

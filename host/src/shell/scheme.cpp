@@ -36,8 +36,9 @@ void respond(WebKitURISchemeRequest* request, int status, std::string body, cons
 }
 
 void respondError(WebKitURISchemeRequest* request, int status, const std::string& text) {
-  respond(request, status, nlohmann::json{{"error", text}}.dump(-1, ' ', false,
-                                                                nlohmann::json::error_handler_t::replace),
+  respond(request, status,
+          nlohmann::json{{"error", text}}.dump(-1, ' ', false,
+                                               nlohmann::json::error_handler_t::replace),
           "application/json");
 }
 
@@ -50,7 +51,8 @@ bool mayReadLibrary(const HostContext& host, WebKitURISchemeRequest* request) {
   const char* shown = view ? webkit_web_view_get_uri(view) : nullptr;
   if (view != host.view || !shown || originOf(shown) != kAppOrigin) return false;
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-  const char* token = headers ? soup_message_headers_get_one(headers, "X-PawnForge-Token") : nullptr;
+  const char* token =
+      headers ? soup_message_headers_get_one(headers, "X-PawnForge-Token") : nullptr;
   return token && sameToken(token, host.token);
 }
 

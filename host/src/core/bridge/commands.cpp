@@ -60,35 +60,40 @@ struct CommandSpec {
 };
 
 const std::array<CommandSpec, 9> kCommands{{
-    {"store_read", {{"key", ArgKind::Text}},
+    {"store_read",
+     {{"key", ArgKind::Text}},
      [](Commands& c, const json& a, const Commands::Reply& reply) {
        auto read = c.store().read(text(a, "key"));
        if (!read) return reply(read.failure());
        reply(read.value() ? json(*read.value()) : json(nullptr));
      }},
-    {"store_read_many", {{"keys", ArgKind::TextList}},
+    {"store_read_many",
+     {{"keys", ArgKind::TextList}},
      [](Commands& c, const json& a, const Commands::Reply& reply) {
        reply(readMany(c.store(), a.at("keys")));
      }},
-    {"store_write", {{"key", ArgKind::Text}, {"contents", ArgKind::Text}},
+    {"store_write",
+     {{"key", ArgKind::Text}, {"contents", ArgKind::Text}},
      [](Commands& c, const json& a, const Commands::Reply& reply) {
        reply(nullOr(c.store().write(text(a, "key"), text(a, "contents"))));
      }},
     {"store_upsert_records",
      {{"key", ArgKind::Text}, {"records", ArgKind::Text}, {"cap", ArgKind::U32}},
      [](Commands& c, const json& a, const Commands::Reply& reply) {
-       reply(nullOr(
-           c.store().upsertRecords(text(a, "key"), text(a, "records"), u32(a, "cap"))));
+       reply(nullOr(c.store().upsertRecords(text(a, "key"), text(a, "records"), u32(a, "cap"))));
      }},
-    {"store_delete_records", {{"key", ArgKind::Text}, {"id", ArgKind::Text}},
+    {"store_delete_records",
+     {{"key", ArgKind::Text}, {"id", ArgKind::Text}},
      [](Commands& c, const json& a, const Commands::Reply& reply) {
        reply(nullOr(c.store().deleteRecords(text(a, "key"), text(a, "id"))));
      }},
-    {"export_backup", {{"contents", ArgKind::Text}},
+    {"export_backup",
+     {{"contents", ArgKind::Text}},
      [](Commands& c, const json& a, const Commands::Reply& reply) {
        reply(pathOr(c.backup().exportBackup(text(a, "contents"))));
      }},
-    {"export_auto_backup", {{"contents", ArgKind::Text}},
+    {"export_auto_backup",
+     {{"contents", ArgKind::Text}},
      [](Commands& c, const json& a, const Commands::Reply& reply) {
        reply(pathOr(c.backup().exportAutomatic(text(a, "contents"))));
      }},
@@ -104,7 +109,8 @@ const std::array<CommandSpec, 9> kCommands{{
          reply(lines ? Result<json>(json(lines.value())) : Result<json>(lines.failure()));
        });
      }},
-    {"engine_stop", {},
+    {"engine_stop",
+     {},
      [](Commands& c, const json&, const Commands::Reply& reply) {
        c.engine().submitStop([reply](Result<Done> stopped) { reply(nullOr(stopped)); });
      }},

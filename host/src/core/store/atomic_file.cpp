@@ -51,8 +51,7 @@ bool renameNoReplace(const fs::path& from, const fs::path& to) {
 Result<fs::path> writeTemporary(const fs::path& folder, std::string_view contents) {
   const std::string prefix = std::string(kTempPrefix) + std::to_string(::getpid()) + "-";
   for (;;) {
-    const fs::path tmp =
-        folder / (prefix + std::to_string(++sequence) + std::string(kTempSuffix));
+    const fs::path tmp = folder / (prefix + std::to_string(++sequence) + std::string(kTempSuffix));
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;  // left behind by an earlier process of this id
     if (fd < 0) return systemFailure(errno);

@@ -33,8 +33,7 @@ Result<std::filesystem::path> createFile(const std::filesystem::path& folder,
 
 // Renames `file` to "{file}{suffix}" (or "{file}{suffix}.2", … when taken), never replacing
 // anything.
-Result<std::filesystem::path> keepAside(const std::filesystem::path& file,
-                                        std::string_view suffix);
+Result<std::filesystem::path> keepAside(const std::filesystem::path& file, std::string_view suffix);
 
 // Whether `name` is one of this program's temporary files: ".pawnforge-{pid}-{n}.tmp", or
 // "{key}.{pid}-{n}.tmp" as earlier versions named them in the store folder.

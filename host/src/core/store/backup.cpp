@@ -82,7 +82,8 @@ BackupWriter::Clock BackupWriter::systemClock() {
 
 void BackupWriter::removeStaleTemporaries(std::chrono::seconds age) const {
   auto documents = documents_();
-  if (documents) pawnforge::removeStaleTemporaries(documents.value() / "PawnForge" / "Sauvegardes", age);
+  if (documents)
+    pawnforge::removeStaleTemporaries(documents.value() / "PawnForge" / "Sauvegardes", age);
 }
 
 Result<fs::path> BackupWriter::folder() const {

@@ -44,7 +44,8 @@ Result<std::string> readWholeFile(const fs::path& file, FileIdentity* identity, 
   struct stat info {};
   const bool known = ::fstat(fd, &info) == 0;
   if (identity) *identity = known ? identityFrom(info) : FileIdentity{};
-  std::string text(known && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 65536, '\0');
+  std::string text(known && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 65536,
+                   '\0');
   std::size_t used = 0;
   for (;;) {
     if (used == text.size()) text.resize(text.size() * 2);

@@ -68,8 +68,8 @@ class Transaction {
 
 // Rows for `items`, the first at `first`, the next ones after it.
 bool insertAll(sqlite3* db, const std::vector<RecordItem>& items, std::int64_t first) {
-  auto insert = prepare(
-      db, "INSERT INTO saved_games(position, id, timestamp, record) VALUES (?, ?, ?, ?)");
+  auto insert =
+      prepare(db, "INSERT INTO saved_games(position, id, timestamp, record) VALUES (?, ?, ?, ?)");
   if (!insert) return false;
   for (const auto& item : items) {
     sqlite3_bind_int64(insert.get(), 1, first++);
@@ -130,10 +130,9 @@ Result<sqlite3*> LibraryDb::open(const fs::path& folder, bool create) {
   fs::create_directories(folder, ec);
   if (ec) return fail(ec.message());
   sqlite3* raw = nullptr;
-  const int opened = sqlite3_open_v2(database.c_str(), &raw,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                         SQLITE_OPEN_NOMUTEX,
-                                     nullptr);
+  const int opened =
+      sqlite3_open_v2(database.c_str(), &raw,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   Connection db(raw);
   if (opened != SQLITE_OK) return dbFailure(raw, "ouverture");
   sqlite3_busy_timeout(raw, 10000);

@@ -55,7 +55,11 @@ class Splitter : public nlohmann::json_sax<json> {
   bool parseError = false;
 
   bool null() override { return scalar("\x1fnull"); }
-  bool boolean(bool value) override { return scalar(value ? "\x1ftrue" : "\x1f" "false"); }
+  bool boolean(bool value) override {
+    return scalar(value ? "\x1ftrue"
+                        : "\x1f"
+                          "false");
+  }
   bool number_integer(number_integer_t value) override {
     return number(static_cast<double>(value), std::to_string(value));
   }
@@ -64,9 +68,10 @@ class Splitter : public nlohmann::json_sax<json> {
   }
   bool number_float(number_float_t value, const string_t&) override {
     // The page compares numbers, not their spelling: 1.0 and 1 are one id.
-    const bool whole = std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9e15;
-    return number(value, whole ? std::to_string(static_cast<std::int64_t>(value))
-                               : json(value).dump());
+    const bool whole =
+        std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9e15;
+    return number(value,
+                  whole ? std::to_string(static_cast<std::int64_t>(value)) : json(value).dump());
   }
   bool string(string_t& value) override {
     if (depth_ == 2 && member_ == Member::Id) current_.idKey = value;
@@ -111,8 +116,8 @@ class Splitter : public nlohmann::json_sax<json> {
     return true;
   }
   bool key(string_t& name) override {
-    if (depth_ == 2) member_ = name == "id" ? Member::Id : name == "timestamp" ? Member::Time
-                                                                                 : Member::Other;
+    if (depth_ == 2)
+      member_ = name == "id" ? Member::Id : name == "timestamp" ? Member::Time : Member::Other;
     return true;
   }
   bool parse_error(std::size_t position, const std::string&,
@@ -145,7 +150,8 @@ class Splitter : public nlohmann::json_sax<json> {
   }
   bool number(double value, const std::string& spelled) {
     if (depth_ == 2 && member_ == Member::Id) current_.idKey = "\x1fn" + spelled;
-    if (depth_ == 2 && member_ == Member::Time) current_.timestamp = std::isfinite(value) ? value : 0;
+    if (depth_ == 2 && member_ == Member::Time)
+      current_.timestamp = std::isfinite(value) ? value : 0;
     member_ = Member::Other;
     return topLevelScalar();
   }
