@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Time from process start to the first paint, the host's main view vs. a bare WebKitGTK window,
 # interleaved; then the host with a large saved-games library in its store vs. an empty store,
-# interleaved too. Run inside an X server. Prints the medians and their ratios.
+# interleaved too; then the time from the first frame to that library on screen vs. one
+# JSON.parse of its text in the same page. Run inside an X server. Prints the medians and their
+# ratios.
 #   startup.sh <pawnforge> <bare_window> [runs] [games]
 set -euo pipefail
 host=$1 bare=$2 runs=${3:-7} games=${4:-20000}
@@ -21,14 +23,35 @@ else
   renderer="the GPU (WebKit's default)"
 fi
 # Every request the host's page makes is logged; the run fails if one would leave the machine.
+# The page's server checks go to a loopback port nobody listens on.
 export PAWNFORGE_REQUEST_LOG=$scratch/requests.log
+mkdir -p "$scratch/data/com.pawnforge.desktop"
+echo '{"serverUrl":"http://127.0.0.1:9"}' >"$scratch/data/com.pawnforge.desktop/pawnforge_settings_v1.json"
+
+# The program's report line (PAWNFORGE_BENCH_FIRST_PAINT=$1, then the command), once the program
+# has ended too: one program per session bus, so a launch while the last one is still closing
+# would hand over to it and print nothing.
+report() {
+  local mode=$1 fd pid line
+  shift
+  exec {fd}< <(PAWNFORGE_BENCH_FIRST_PAINT=$mode timeout 120 "$@" 2>/dev/null)
+  pid=$!
+  read -r line <&"$fd" || true
+  exec {fd}<&-
+  wait "$pid" || true
+  echo "$line"
+}
 
 # Milliseconds from launch to the "painted" line.
 paint_ms() {
-  local start end line
+  local start end line fd pid
   start=$(date +%s%N)
-  read -r line < <(PAWNFORGE_BENCH_FIRST_PAINT=1 timeout 120 "$@" 2>/dev/null)
+  exec {fd}< <(PAWNFORGE_BENCH_FIRST_PAINT=1 timeout 120 "$@" 2>/dev/null)
+  pid=$!
+  read -r line <&"$fd" || true
   end=$(date +%s%N)
+  exec {fd}<&-
+  wait "$pid" || true
   [ "$line" = painted ] || { echo "no paint reported by $1" >&2; exit 1; }
   echo $(((end - start) / 1000000))
 }
@@ -51,12 +74,16 @@ awk -v b="$b" -v h="$h" -v n="$runs" 'BEGIN {
   printf "start-up to first paint: %d runs each, host %d ms, bare WebKitGTK %d ms, ratio %.3f (medians; target <= 1.25)\n", n, h, b, h / b }'
 echo "  both windows painting on $renderer"
 
-# The same host with a large library: its own data folder holding the saved-games document,
-# read through the real bridge before the home screen shows.
+# The same host with a large library: its own data folder holding the saved-games database,
+# imported from a document of the earlier format before the runs.
 library=$scratch/library
 mkdir -p "$library/com.pawnforge.desktop"
 node "$(dirname "$0")/library_fixture.mjs" "$library/com.pawnforge.desktop/pawnforge_saved_games_v1.json" "$games"
 size=$(stat -c %s "$library/com.pawnforge.desktop/pawnforge_saved_games_v1.json")
+"$(dirname "$host")/bench_library_store" "$library/com.pawnforge.desktop" import
+# The library runs stay open past the first paint: the page's server checks go to a loopback
+# port nobody listens on.
+echo '{"serverUrl":"http://127.0.0.1:9"}' >"$library/com.pawnforge.desktop/pawnforge_settings_v1.json"
 with_library() { XDG_DATA_HOME=$library paint_ms "$host"; }
 with_library >/dev/null
 : >"$scratch/empty" ; : >"$scratch/full"
@@ -70,8 +97,20 @@ for ((i = 0; i < runs; i++)); do
 done
 e=$(median <"$scratch/empty") f=$(median <"$scratch/full")
 awk -v e="$e" -v f="$f" -v n="$runs" -v g="$games" -v mb="$size" 'BEGIN {
-  printf "start-up with %d saved games (%.1f MB): %d runs each, %d ms vs %d ms with an empty store, ratio %.3f (medians; target <= 1.3)\n", g, mb / 1e6, n, f, e, f / e }'
+  printf "start-up with %d saved games (%.1f MB): %d runs each, %d ms vs %d ms with an empty store, ratio %.3f (medians; target <= 1.05)\n", g, mb / 1e6, n, f, e, f / e }'
 printf '  runs, empty store: %s\n  runs, %d games: %s\n' "$(tr '\n' ' ' <"$scratch/empty")" "$games" "$(tr '\n' ' ' <"$scratch/full")"
+
+# After the first frame: the library on screen vs. one JSON.parse of the same text in the page.
+: >"$scratch/ready"
+for ((i = 0; i < runs; i++)); do
+  read -r word ready parse <<<"$(XDG_DATA_HOME=$library report library "$host")"
+  [ "$word" = library ] || { echo "no library time reported" >&2; exit 1; }
+  echo "$ready $parse" >>"$scratch/ready"
+  sleep 0.5
+done
+r=$(cut -d' ' -f1 <"$scratch/ready" | median) p=$(cut -d' ' -f2 <"$scratch/ready" | median)
+awk -v r="$r" -v p="$p" -v n="$runs" -v g="$games" 'BEGIN {
+  printf "library of %d games on screen after the first frame: %d runs, %.0f ms vs one JSON.parse of its text %.0f ms, ratio %.3f (medians; target <= 1.5)\n", g, n, r, p, r / p }'
 node --input-type=module - "$PAWNFORGE_REQUEST_LOG" "$(cd "$(dirname "$0")/../.." && pwd)" <<'JS'
 import { existsSync, readFileSync } from 'node:fs';
 const [log, root] = process.argv.slice(2).filter((a) => a !== "-");

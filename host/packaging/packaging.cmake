@@ -45,8 +45,6 @@ configure_file("${PACKAGING_DIR}/${PAWNFORGE_APP_ID}.metainfo.xml.in"
 file(CREATE_LINK "/usr/games/stockfish" "${SHIPPED_DIR}/stockfish" SYMBOLIC)
 file(CREATE_LINK "../lib/pawnforge/pawnforge" "${SHIPPED_DIR}/pawnforge" SYMBOLIC)
 install(TARGETS pawnforge RUNTIME DESTINATION lib/pawnforge COMPONENT desktop)
-install(TARGETS pawnforge_store_reader LIBRARY DESTINATION lib/pawnforge/web-extensions
-        COMPONENT desktop)
 install(FILES "${SHIPPED_DIR}/stockfish" DESTINATION lib/pawnforge COMPONENT desktop)
 install(FILES "${SHIPPED_DIR}/pawnforge" DESTINATION bin COMPONENT desktop)
 install(FILES "${SHIPPED_DIR}/${PAWNFORGE_APP_ID}.desktop" DESTINATION share/applications
@@ -85,7 +83,7 @@ include(CPack)
 add_custom_target(release_archive
   COMMAND "${PACKAGING_DIR}/make-archive" "$<TARGET_FILE:pawnforge>" "${PROJECT_VERSION}"
           "${CMAKE_BINARY_DIR}/packages"
-  DEPENDS pawnforge pawnforge_store_reader
+  DEPENDS pawnforge
   COMMENT "Building pawnforge-${PROJECT_VERSION}-linux-x86_64.tar.gz"
   VERBATIM)
 

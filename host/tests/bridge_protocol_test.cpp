@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace pawnforge {
 namespace {
 
@@ -47,6 +49,17 @@ TEST(BridgeProtocolTest, RepliesCarryTheValueOrTheErrorText) {
             json({{"ok", false}, {"error", "Clé de stockage invalide"}}));
   EXPECT_NE(makeBridgeToken(), makeBridgeToken());
   EXPECT_EQ(makeBridgeToken().size(), 32u);
+}
+
+// The library's scheme and the bridge check tokens the same way: whole, never a prefix.
+TEST(BridgeProtocolTest, TokenMustMatchWhole) {
+  const std::string ours = "0123456789abcdef0123456789abcdef";
+  EXPECT_TRUE(sameToken(ours, ours));
+  const std::vector<std::string> refused = {"", "0123456789abcdef0123456789abcdee",
+                                            "0123456789abcdef", ours + "0",
+                                            "1123456789abcdef0123456789abcdef"};
+  for (const auto& sent : refused) EXPECT_FALSE(sameToken(sent, ours)) << sent;
+  EXPECT_FALSE(sameToken("", ""));  // a host without a token gives nothing
 }
 
 }  // namespace

@@ -240,30 +240,21 @@ namespace {
 TEST_F(CommandsTest, ReadManyHandsOverEachDocumentAsItIs) {
   const fs::path folder = tmp.path() / "store";
   fs::create_directories(folder);
-  const std::string library = R"([{"id":"bot_1","pgn":"1. e4 *","name":"Zo\u00e9 \ud83d"}])";
-  test::writeFile(folder / "pawnforge_saved_games_v1.json", library);
   test::writeFile(folder / "pawnforge_settings_v1.json", "{\"name\":\"Zoé\"}");
   test::writeFile(folder / "pawnforge_last_scan_v1.json", "not json {");
   test::writeFile(folder / "pawnforge_client_v1.json", "");
   test::writeFile(folder / "broken_v1.json", "\"\xff\"");
-  const json keys = {"pawnforge_saved_games_v1",
-                     "pawnforge_settings_v1",
+  const json keys = {"pawnforge_settings_v1",
                      "pawnforge_last_scan_v1",
                      "pawnforge_client_v1",
                      "absent_v1",
                      "broken_v1",
                      "Bad"};
-  std::promise<Result<JsonText>> answer;
-  commands.dispatchText("store_read_many", {{"keys", keys}},
-                        [&](Result<JsonText> r) { answer.set_value(std::move(r)); });
-  auto text = answer.get_future().get();
-  ASSERT_TRUE(text.ok()) << text.error();
-  // The library's own bytes sit in the answer: no quoting, so the page parses it once.
-  EXPECT_NE(text.value().text.find("{\"value\":" + library + "}"), std::string::npos);
-  EXPECT_EQ(
-      text.value().text.substr(text.value().text.find("},") + 1),
-      R"(,{"value":{"name":"Zoé"}},{"text":"not json {"},{"text":""},null,)"
-      R"({"error":"stream did not contain valid UTF-8"},{"error":"Clé de stockage invalide"}])");
+  // Each text as it is stored: the page parses what it reads.
+  EXPECT_EQ(commands.run("store_read_many", {{"keys", keys}}).value(),
+            json::parse(R"([{"text":"{\"name\":\"Zoé\"}"},{"text":"not json {"},{"text":""},null,
+              {"error":"Le document broken_v1.json n'est pas un texte UTF-8 valide"},
+              {"error":"Clé de stockage invalide"}])"));
   EXPECT_EQ(commands.run("store_read_many", {{"keys", json::array()}}).value(), json::array());
 }
 
@@ -291,6 +282,11 @@ TEST_F(CommandsTest, RecordCommandsChangeTheStoredListInPlace) {
   EXPECT_EQ(stored().size(), 1u);
   EXPECT_EQ(commands.run("store_delete_records", {{"key", "Bad"}, {"id", "a"}}).error(),
             "Clé de stockage invalide");
+  // Only the library is changed record by record.
+  EXPECT_EQ(
+      commands.run("store_delete_records", {{"key", "pawnforge_settings_v1"}, {"id", "a"}}).error(),
+      kLibraryOnly);
+  EXPECT_EQ(Commands::count(), 9u);
 }
 
 }  // namespace

@@ -130,76 +130,38 @@ class FileSizeLimit {
 };
 
 TEST_F(StoreTest, FailedWriteKeepsThePreviousDocumentAndLeavesNothingBehind) {
-  ASSERT_TRUE(store.write("pawnforge_saved_games_v1", "[1,2,3]").ok());
+  ASSERT_TRUE(store.write("pawnforge_settings_v1", "[1,2,3]").ok());
   // A folder named like an old temporary file is in nobody's way.
-  fs::create_directory(folder / "pawnforge_saved_games_v1.tmp");
+  fs::create_directory(folder / "pawnforge_settings_v1.tmp");
   {
     FileSizeLimit limit(4);
-    auto written = store.write("pawnforge_saved_games_v1", "[4,5,6]");
+    auto written = store.write("pawnforge_settings_v1", "[4,5,6]");
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.error(), "File too large");
   }
-  EXPECT_EQ(store.read("pawnforge_saved_games_v1").value(), std::optional<std::string>("[1,2,3]"));
-  EXPECT_EQ(leftovers(folder), std::vector<std::string>{"pawnforge_saved_games_v1.tmp"});
+  EXPECT_EQ(store.read("pawnforge_settings_v1").value(), std::optional<std::string>("[1,2,3]"));
+  EXPECT_EQ(leftovers(folder), std::vector<std::string>{"pawnforge_settings_v1.tmp"});
   // The lock was released: the same key writes again.
-  EXPECT_TRUE(store.write("pawnforge_saved_games_v1", "[]").ok());
-  EXPECT_EQ(store.read("pawnforge_saved_games_v1").value(), std::optional<std::string>("[]"));
+  EXPECT_TRUE(store.write("pawnforge_settings_v1", "[]").ok());
+  EXPECT_EQ(store.read("pawnforge_settings_v1").value(), std::optional<std::string>("[]"));
 }
 
-TEST_F(StoreTest, UpdateChangesTheCurrentTextAtomically) {
-  const std::string key = "pawnforge_saved_games_v1";
-  std::vector<std::optional<std::string>> seen;
-  auto append = [&seen](const std::optional<std::string>& current) -> Result<std::string> {
-    seen.push_back(current);
-    return current.value_or("") + "x";
-  };
-  ASSERT_TRUE(store.update(key, append).ok());  // creates the folder and the document
-  ASSERT_TRUE(store.update(key, append).ok());
-  EXPECT_EQ(seen, (std::vector<std::optional<std::string>>{std::nullopt, "x"}));
-  EXPECT_EQ(readFile(folder / (key + ".json")), "xx");
-
-  // A refused change, a failed write and an unreadable document all leave the file as it was.
-  auto refused = store.update(key, [](const auto&) -> Result<std::string> { return fail("non"); });
-  EXPECT_EQ(refused.error(), "non");
-  {
-    FileSizeLimit limit(1);
-    EXPECT_EQ(store.update(key, append).error(), "File too large");
+// Only a missing file is "no document": one that cannot be read is an error the page shows, so
+// that it never writes defaults over a document it could not read.
+TEST_F(StoreTest, OnlyAMissingFileIsAnAbsentDocument) {
+  fs::create_directories(folder);
+  fs::create_symlink(folder / "nowhere.json", folder / "pawnforge_client_v1.json");
+  EXPECT_EQ(store.read("pawnforge_client_v1").value(), std::nullopt);  // a dangling link
+  fs::create_directory(folder / "pawnforge_settings_v1.json");
+  fs::create_symlink(folder / "pawnforge_last_scan_v1.json",
+                     folder / "pawnforge_last_scan_v1.json");
+  for (const char* key : {"pawnforge_settings_v1", "pawnforge_last_scan_v1"}) {
+    SCOPED_TRACE(key);
+    auto read = store.read(key);
+    ASSERT_FALSE(read.ok());
+    EXPECT_TRUE(read.error().starts_with("Lecture impossible de " + std::string(key) + ".json : "))
+        << read.error();
   }
-  EXPECT_EQ(readFile(folder / (key + ".json")), "xx");
-  writeFile(folder / "pawnforge_settings_v1.json", "\xff");
-  bool changed = false;
-  auto unreadable = store.update("pawnforge_settings_v1", [&](const auto&) -> Result<std::string> {
-    changed = true;
-    return std::string("{}");
-  });
-  EXPECT_EQ(unreadable.error(), "stream did not contain valid UTF-8");
-  EXPECT_FALSE(changed);
-  EXPECT_EQ(readFile(folder / "pawnforge_settings_v1.json"), "\xff");
-  EXPECT_EQ(store.update("Bad", append).error(), "Clé de stockage invalide");
-  EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
-}
-
-// Updates read and write under the same lock as whole writes: none is lost between them.
-TEST_F(StoreTest, ConcurrentUpdatesAndWritesLoseNothing) {
-  const std::string key = "pawnforge_saved_games_v1";
-  ASSERT_TRUE(store.write(key, "").ok());
-  constexpr int kThreads = 4, kRounds = 50;
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
-      for (int r = 0; r < kRounds; ++r) {
-        auto done = store.update(key, [t](const std::optional<std::string>& current) {
-          return Result<std::string>(current.value_or("") + static_cast<char>('a' + t));
-        });
-        EXPECT_TRUE(done.ok());
-      }
-    });
-  }
-  for (auto& thread : threads) thread.join();
-  const std::string text = readFile(folder / (key + ".json"));
-  EXPECT_EQ(text.size(), static_cast<std::size_t>(kThreads * kRounds));
-  for (int t = 0; t < kThreads; ++t)
-    EXPECT_EQ(std::count(text.begin(), text.end(), static_cast<char>('a' + t)), kRounds);
 }
 
 TEST_F(StoreTest, FolderThatCannotBeCreatedIsReportedWithTheSystemText) {
@@ -216,7 +178,8 @@ TEST_F(StoreTest, DocumentThatIsNotUtf8FailsToRead) {
     writeFile(folder / "pawnforge_settings_v1.json", "{\"a\":\"" + bad + "\"}");
     auto read = store.read("pawnforge_settings_v1");
     ASSERT_FALSE(read.ok());
-    EXPECT_EQ(read.error(), "stream did not contain valid UTF-8");
+    EXPECT_EQ(read.error(),
+              "Le document pawnforge_settings_v1.json n'est pas un texte UTF-8 valide");
   }
 }
 
@@ -233,7 +196,7 @@ TEST_F(StoreTest, ConcurrentWritesAllSucceedAndReadersNeverSeeAMixture) {
   std::atomic<int> failures{0}, mixed{0};
   std::thread reader([&] {
     while (writing) {
-      auto read = store.read("pawnforge_saved_games_v1");
+      auto read = store.read("pawnforge_settings_v1");
       if (!read.ok()) ++failures;
       if (!read.ok() || !read.value()) continue;
       const std::string& text = *read.value();
@@ -245,7 +208,7 @@ TEST_F(StoreTest, ConcurrentWritesAllSucceedAndReadersNeverSeeAMixture) {
     writers.emplace_back([&, w] {
       const std::string text(kSize, static_cast<char>('a' + w));
       for (int r = 0; r < kRounds; ++r)
-        if (!store.write("pawnforge_saved_games_v1", text).ok()) ++failures;
+        if (!store.write("pawnforge_settings_v1", text).ok()) ++failures;
     });
   }
   for (auto& t : writers) t.join();
@@ -253,15 +216,15 @@ TEST_F(StoreTest, ConcurrentWritesAllSucceedAndReadersNeverSeeAMixture) {
   reader.join();
   EXPECT_EQ(failures, 0);
   EXPECT_EQ(mixed, 0);
-  const std::string last = readFile(folder / "pawnforge_saved_games_v1.json");
+  const std::string last = readFile(folder / "pawnforge_settings_v1.json");
   EXPECT_EQ(last.size(), kSize);
   EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
 }
 
 pid_t startWriter(const fs::path& folder, char letter, std::size_t size, int rounds) {
-  std::vector<std::string> args = {STORE_WRITER_PATH,          folder.string(),
-                                   "pawnforge_saved_games_v1", std::string(1, letter),
-                                   std::to_string(size),       std::to_string(rounds)};
+  std::vector<std::string> args = {STORE_WRITER_PATH,       folder.string(),
+                                   "pawnforge_settings_v1", std::string(1, letter),
+                                   std::to_string(size),    std::to_string(rounds)};
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -289,7 +252,7 @@ TEST_F(StoreTest, WritersInSeparateProcessesNeverLeaveAReaderABrokenDocument) {
         --running;
       }
     }
-    auto read = store.read("pawnforge_saved_games_v1");
+    auto read = store.read("pawnforge_settings_v1");
     if (!read.ok()) {
       ++broken;
       continue;
@@ -302,7 +265,7 @@ TEST_F(StoreTest, WritersInSeparateProcessesNeverLeaveAReaderABrokenDocument) {
   for (const int status : statuses) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_GT(reads, 0);
   EXPECT_EQ(broken, 0);
-  EXPECT_EQ(readFile(folder / "pawnforge_saved_games_v1.json").size(), kSize);
+  EXPECT_EQ(readFile(folder / "pawnforge_settings_v1.json").size(), kSize);
   EXPECT_EQ(leftovers(folder), std::vector<std::string>{});
 }
 

@@ -29,28 +29,7 @@ TEST(Utf8Test, ValidityTable) {
       {std::string(8, 'a') + "\xE2\x99\x9E" + std::string(8, 'b'), true},
       {std::string(31, 'a') + "\xC3", false},
   };
-  for (const auto& [text, valid] : cases) {
-    EXPECT_EQ(isValidUtf8(text), valid) << text;
-    EXPECT_EQ(utf16FromUtf8(text).has_value(), valid) << text;  // the decoder refuses the same
-  }
-}
-
-TEST(Utf8Test, DecodesToUtf16) {
-  const std::vector<std::pair<std::string, std::u16string>> cases = {
-      {"", u""},
-      {R"({"name":"Joueur"})", uR"({"name":"Joueur"})"},
-      {"\"Équilibré\"", u"\"Équilibré\""},
-      {"Partie d’entraînement ♞", u"Partie d’entraînement ♞"},
-      {"𝄞😀", u"\xD834\xDD1E\xD83D\xDE00"},  // past U+FFFF: surrogate pairs
-      {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
-      // A library-sized text is decoded into memory mapped on its own.
-      {std::string(3 << 20, 'a') + "é", std::u16string(3 << 20, u'a') + u"é"},
-  };
-  for (const auto& [utf8, utf16] : cases) {
-    const auto decoded = utf16FromUtf8(utf8);
-    ASSERT_TRUE(decoded) << utf8;
-    EXPECT_EQ(std::u16string_view(*decoded), utf16) << utf8;
-  }
+  for (const auto& [text, valid] : cases) EXPECT_EQ(isValidUtf8(text), valid) << text;
 }
 
 TEST(Utf8Test, TrimRemovesUnicodeSpaceAtBothEnds) {

@@ -86,30 +86,6 @@ bool isValidUtf8(std::string_view bytes) {
   return true;
 }
 
-std::optional<LargeU16String> utf16FromUtf8(std::string_view bytes) {
-  LargeU16String out(bytes.size(), u'\0');  // never more code units than bytes
-  std::size_t n = 0;
-  char32_t cp = 0;
-  for (std::size_t i = 0; i < bytes.size();) {
-    if (byteAt(bytes, i) < 0x80) {
-      out[n++] = byteAt(bytes, i++);
-      continue;
-    }
-    const std::size_t len = decode(bytes, i, cp);
-    if (len == 0) return std::nullopt;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out[n++] = static_cast<char16_t>(0xD800 + (cp >> 10));
-      out[n++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out[n++] = static_cast<char16_t>(cp);
-    }
-    i += len;
-  }
-  out.resize(n);
-  return out;
-}
-
 std::string_view trimUnicodeSpace(std::string_view text) {
   char32_t cp = 0;
   std::size_t begin = 0;

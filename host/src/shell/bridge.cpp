@@ -65,7 +65,7 @@ gboolean runOnWindowThread(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-// On a worker: parsing a 16 MB library document must not stall the window either.
+// On a worker: a message's parse and a command's body never stall the window.
 void handleOnWorker(HostContext& host, const std::string& text, WindowTask* task) {
   auto message = parseBridgeMessage(text, host.token);
   if (message) {
@@ -79,8 +79,8 @@ void handleOnWorker(HostContext& host, const std::string& text, WindowTask* task
         return;
       }
       // Engine commands answer later from the engine's thread; this worker is free at once.
-      host.commands->dispatchText(call->name, call->args, [task](Result<JsonText> result) {
-        task->replyText = result ? replyText(result.value().text) : replyText(result.failure());
+      host.commands->dispatch(call->name, call->args, [task](Result<nlohmann::json> result) {
+        task->replyText = replyText(result);
         g_main_context_invoke(nullptr, runOnWindowThread, task);
       });
       return;
@@ -140,7 +140,8 @@ void endChannel(HostContext& host, std::string channel) {
 
 void installBridge(HostContext& host, WebKitUserContentManager* content) {
   host.token = makeBridgeToken();
-  const std::string source = bridgeScript(host.token);
+  const std::string source =
+      bridgeScript(host.token, host.appOrigin == kAppOrigin ? kLibraryPath : "");
   const std::string pattern = host.appOrigin + "/*";
   const char* allow[] = {pattern.c_str(), nullptr};
   WebKitUserScript* script =

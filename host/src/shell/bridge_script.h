@@ -2,47 +2,43 @@
 
 #include <string>
 
-#include "store_reader.h"
 
 namespace pawnforge {
 
 // The page-side half of the bridge, run at document start in the top frame of the host's own
 // pages. It freezes `window.__PAWNFORGE_HOST__` before any page script can run, and keeps the
 // token and the references it uses in its closure, out of the page's reach.
-inline std::string bridgeScript(const std::string& token) {
+// `libraryPath`: where the page fetches the saved games from (the app's own scheme), or empty
+// when the page is served from elsewhere (a development server) and reads them by command.
+inline std::string bridgeScript(const std::string& token, const std::string& libraryPath) {
   static constexpr const char* kBody = R"JS(
   const handler = window.webkit.messageHandlers.pawnforge;
   const postMessage = handler.postMessage.bind(handler);
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const HostError = Error;
-  // The store reader the web process may hold for this page; kept here, gone from the window.
-  // What it read ahead is parsed as soon as this document's parsing yields, while the page's
-  // own script is still on its way; the page's first read takes it from there.
-  const storeReader = window[storeReaderName];
-  if (storeReader !== undefined) delete window[storeReaderName];
-  const Documents = Map;
-  let early = null;
-  const readStore =
-    typeof storeReader === 'function'
-      ? (keys) =>
-          new Promise((resolve) => {
-            const names = Array.from(keys, String);
-            const found = early ?? new Documents();
-            early = new Documents();
-            const missing = names.filter((name) => !found.has(name));
-            const fresh = new Documents(missing.length > 0 ? storeReader(token, missing) : []);
-            resolve(names.map((name) => (found.has(name) ? found.get(name) : fresh.get(name))));
-          })
-      : undefined;
-  if (readStore)
-    setTimeout(() => {
-      try {
-        if (early === null) early = new Documents(storeReader(token, null));
-      } catch {
-        // the page's own read reports it
-      }
-    }, 0);
+  // The saved games come by the app's own scheme, as a stream of JSON text, rather than as one
+  // 25 MB message reply. The page may ask early and parse later.
+  const hostFetch = window.fetch.bind(window);
+  const HostResponse = Response;
+  const readLibrary = libraryPath
+    ? () =>
+        hostFetch(libraryPath, { headers: { 'X-PawnForge-Token': token }, cache: 'no-store' }).then(
+          (response) => {
+            if (!(response instanceof HostResponse)) throw new HostError('Réponse invalide');
+            // The body keeps arriving; it is parsed when the page asks, after its first frame.
+            if (response.ok) return Object.freeze({ parse: () => response.json() });
+            return response.json().then(
+              (body) => {
+                throw new HostError(String(body && body.error));
+              },
+              () => {
+                throw new HostError(`Lecture de la bibliothèque impossible (${response.status})`);
+              },
+            );
+          },
+        )
+    : undefined;
   const post = (message) =>
     new Promise((resolve) => resolve(postMessage(stringify({ ...message, token }))));
   const invoke = (name, args) =>
@@ -79,14 +75,14 @@ inline std::string bridgeScript(const std::string& token) {
     };
   };
   Object.defineProperty(window, '__PAWNFORGE_HOST__', {
-    value: Object.freeze(readStore ? { invoke, listen, readStore } : { invoke, listen }),
+    value: Object.freeze(readLibrary ? { invoke, listen, readLibrary } : { invoke, listen }),
     writable: false,
     configurable: false,
     enumerable: false,
   });
 )JS";
-  return "(() => {\n  'use strict';\n  const token = '" + token +
-         "';\n  const storeReaderName = '" + kStoreReaderGlobal + "';" + kBody + "})();\n";
+  return "(() => {\n  'use strict';\n  const token = '" + token + "';\n  const libraryPath = '" +
+         libraryPath + "';" + kBody + "})();\n";
 }
 
 }  // namespace pawnforge

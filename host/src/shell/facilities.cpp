@@ -2,6 +2,7 @@
 
 #include "app_info.h"
 #include "bridge.h"
+#include "child_env.h"
 #include "facility_commands.h"
 #include "paths.h"
 #include "restart.h"
@@ -43,6 +44,8 @@ void registerFacilities(HostContext& host, std::vector<std::string> args) {
 
   auto restart = [&host, args = std::move(args)] {
     releaseApplicationName();
+    // The restarted program decides for its own web process again.
+    dropHostSetVariables();
     return restartProcess(host.updater->program(), args);
   };
   auto channels = [&host](const std::string& channel,

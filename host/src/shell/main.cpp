@@ -10,6 +10,7 @@
 #include "app_info.h"
 #include "automation.h"
 #include "backup.h"
+#include "child_env.h"
 #include "commands.h"
 #include "engine_state.h"
 #include "facilities.h"
@@ -40,7 +41,7 @@ void onActivate(GtkApplication* app, gpointer data) {
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   // Before the web process starts: it inherits the choice.
-  if (shouldPaintOnCpu(processEnv(), "/dev/dri")) ::setenv(kCpuPaintingVariable, "1", 0);
+  if (shouldPaintOnCpu(processEnv(), "/dev/dri")) setForWebProcess(kCpuPaintingVariable, "1");
   const std::vector<std::string> args(argv, argv + argc);  // kept for restarts
   auto* host = new HostContext;
   registerFacilities(*host, args);
@@ -54,6 +55,12 @@ int main(int argc, char** argv) {
       new BackupWriter([] { return documentsDir(processEnv()); }, BackupWriter::systemClock());
   host->commands = new Commands(*store, *engine, *backup);
   host->pool = new WorkerPool;
+  // Temporary files a crash left behind, once a day old (a younger one may be another copy's
+  // write under way); off the window's thread.
+  host->pool->submit([store, backup] {
+    store->removeStaleTemporaries(kStaleTemporaryAge);
+    backup->removeStaleTemporaries(kStaleTemporaryAge);
+  });
 
   // A development server (Vite on port 4101) may stand in for the compiled-in files.
   const char* devUrl = std::getenv("PAWNFORGE_DEV_URL");

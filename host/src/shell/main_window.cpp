@@ -8,7 +8,6 @@
 #include "paths.h"
 #include "request_log.h"
 #include "scheme.h"
-#include "store_reader_setup.h"
 #include "window_icon.h"
 
 namespace pawnforge {
@@ -39,10 +38,9 @@ WebKitWebContext* makeWebContext() {
 
 void createMainWindow(HostContext& host, bool automated) {
   host.webContext = makeWebContext();
-  registerAppScheme(host.webContext);
+  registerAppScheme(host);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   installBridge(host, content);
-  offerStoreReader(host);
   if (paintProbeRequested()) installPaintProbe(content);
 
   host.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", host.webContext,

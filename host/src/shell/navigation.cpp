@@ -1,5 +1,6 @@
 #include "navigation.h"
 
+#include "child_env.h"
 #include "origin.h"
 
 namespace pawnforge {
@@ -7,11 +8,15 @@ namespace pawnforge {
 namespace {
 
 void openOutside(const char* uri) {
+  // The browser gets the user's environment, not what the host set for its web process.
+  GAppLaunchContext* context = g_app_launch_context_new();
+  for (const auto& name : hostSetVariables()) g_app_launch_context_unsetenv(context, name.c_str());
   GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(uri, nullptr, &error)) {
+  if (!g_app_info_launch_default_for_uri(uri, context, &error)) {
     g_warning("Ouverture impossible de %s : %s", uri, error ? error->message : "?");
     g_clear_error(&error);
   }
+  g_object_unref(context);
 }
 
 gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -2,32 +2,51 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace pawnforge {
 
 namespace {
 
-constexpr const char* kProbe = R"JS((() => {
-  const report = () =>
-    requestAnimationFrame(() =>
-      requestAnimationFrame(() => window.webkit.messageHandlers.pawnforgePaint.postMessage('')));
+constexpr const char* kProbe = R"JS(((MODE) => {
+  const post = (text) => window.webkit.messageHandlers.pawnforgePaint.postMessage(text);
+  const report = () => requestAnimationFrame(() => requestAnimationFrame(() => post('')));
   // The first screen itself, not a frame or a placeholder around it.
   const shown = () => document.querySelector('#root [data-testid*="screen"]');
+  // "library": the time from the first frame to the saved games on screen, and one JSON.parse
+  // of the same text in this page, for the ratio.
+  const library = () => {
+    const frame = performance.getEntriesByName('pawnforge-first-frame')[0];
+    if (!frame || !performance.getEntriesByName('pawnforge-library-ready').length) return false;
+    if (!document.querySelector('[data-testid="recent-games"]')) return false;
+    // The frame that shows it.
+    requestAnimationFrame(async () => {
+      const ready = performance.now() - frame.startTime;
+      const text = await window.__PAWNFORGE_HOST__.invoke('store_read', {
+        key: 'pawnforge_saved_games_v1',
+      });
+      const start = performance.now();
+      JSON.parse(text);
+      post(`library ${ready.toFixed(1)} ${(performance.now() - start).toFixed(1)}`);
+    });
+    return true;
+  };
+  const done = MODE === 'library' ? library : () => (shown() ? (report(), true) : false);
   const watch = () => {
-    if (shown()) return report();
+    if (done()) return;
     new MutationObserver((_, observer) => {
-      if (shown()) {
-        observer.disconnect();
-        report();
-      }
+      if (done()) observer.disconnect();
     }).observe(document, { childList: true, subtree: true });
   };
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', watch);
   else watch();
-})();)JS";
+}))JS";
 
-void onPainted(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
-  std::puts("painted");
+void onPainted(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+  std::puts(text && *text ? text : "painted");
+  g_free(text);
   std::fflush(stdout);
   g_application_quit(g_application_get_default());
 }
@@ -40,8 +59,11 @@ bool paintProbeRequested() {
 }
 
 void installPaintProbe(WebKitUserContentManager* content) {
+  const char* flag = std::getenv("PAWNFORGE_BENCH_FIRST_PAINT");
+  const std::string source = std::string(kProbe) + "('" +
+                             (flag && std::string(flag) == "library" ? "library" : "paint") + "');";
   WebKitUserScript* script =
-      webkit_user_script_new(kProbe, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);

@@ -2,12 +2,13 @@
 // the page calls the host's commands through its bridge, the window keeps its minimum size, a
 // second launch hands over to the first, nothing is written outside the program's folders, and
 // a game against the bot runs on the local Stockfish (moves dragged with the pointer, a hint, a
-// take-back, the engine killed and back, resigning, the record in the library and on disk), and
-// a 20,000-game library goes through a backup, a deletion and a restore unchanged.
+// take-back, the engine killed and back, resigning, the record in the library and on disk), a
+// 20,000-game library of the earlier JSON format is imported and shown after the first paint,
+// and a 20,000-game library goes through a backup, a deletion and a restore unchanged.
 //   node webdriver.mjs <path to pawnforge>
 // Run it inside its own D-Bus session (see ./run): the program is single-instance per session.
 import { strict as assert } from 'node:assert';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import {
   existsSync,
   mkdirSync,
@@ -70,6 +71,12 @@ writeFileSync(
   join(storeDir, 'pawnforge_settings_v1.json'),
   JSON.stringify({ name: 'Zoé', serverUrl: deadServer, botTimeIdx: 4 }),
 );
+// A library kept by an earlier version: one JSON file, imported at the first start, with a bot
+// game left unfinished to resume.
+const earlierLibrary = library(20000);
+earlierLibrary[1] = { ...earlierLibrary[1], inProgress: true, resultLabel: 'En cours' };
+delete earlierLibrary[1].playerResult;
+writeFileSync(join(storeDir, 'pawnforge_saved_games_v1.json'), JSON.stringify(earlierLibrary));
 
 const port = await freePort();
 const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
@@ -177,13 +184,21 @@ function descendants(root, name) {
   return procs.filter((p) => below.has(p.pid) && p.pid !== root && p.comm === name);
 }
 
-/** The library as the host stored it on disk. */
+/** The library as the host stored it on disk: the rows of its database, in the page's order. */
 function storedGames() {
-  try {
-    return JSON.parse(readFileSync(join(storeDir, 'pawnforge_saved_games_v1.json'), 'utf8'));
-  } catch {
-    return [];
-  }
+  const database = join(storeDir, 'pawnforge_saved_games_v1.sqlite3');
+  if (!existsSync(database)) return [];
+  const text = execFileSync(
+    'sqlite3',
+    [
+      '-readonly',
+      database,
+      "SELECT '[' || coalesce(group_concat(record, ','), '') || ']' FROM " +
+        '(SELECT record FROM saved_games ORDER BY timestamp DESC, position)',
+    ],
+    { encoding: 'utf8', maxBuffer: 1 << 30 },
+  );
+  return JSON.parse(text);
 }
 
 async function botGame() {
@@ -397,30 +412,65 @@ try {
     assert.equal(readFileSync(file, 'utf8'), text);
   });
 
-  await check('stored documents are read in the page process, by our page only', async () => {
+  await check('home paints first; the library imported from the earlier file fills in after', async () => {
+    const page = await until('the resume card and the count', async () => {
+      const text = await pageText();
+      return text.includes('Partie en cours') && text.includes('Tout voir (20000)') ? text : null;
+    });
+    assert.ok(!page.includes('Chargement de tes parties'), page);
+    const { value, error } = await inPage(`
+      const at = (name) => performance.getEntriesByName(name)[0]?.startTime ?? null;
+      return {
+        firstFrame: at('pawnforge-first-frame'),
+        asked: performance.getEntriesByName('pawnforge-library-taken').map((e) => e.startTime),
+        ready: at('pawnforge-library-ready'),
+      };`);
+    assert.equal(error, undefined);
+    // Its fetch travels while the first screen is drawn; it is taken up (parsed, shown) only
+    // once the first frame is on screen, and only once.
+    assert.equal(value.asked.length, 1, JSON.stringify(value));
+    assert.ok(value.firstFrame !== null && value.firstFrame <= value.asked[0], JSON.stringify(value));
+    assert.ok(value.asked[0] < value.ready, JSON.stringify(value));
+    // One request for it, by the app's scheme.
+    const asked = readFileSync(requestLog, 'utf8').split('\n');
+    assert.deepEqual(asked.filter((uri) => uri.includes('/store/')), [
+      'pawnforge://app/store/pawnforge_saved_games_v1',
+    ]);
+    // Imported whole, the earlier file set aside unchanged.
+    assert.deepEqual(storedGames(), earlierLibrary);
+    assert.ok(!existsSync(join(storeDir, 'pawnforge_saved_games_v1.json')));
+    assert.deepEqual(
+      JSON.parse(readFileSync(join(storeDir, 'pawnforge_saved_games_v1.json.migrated'), 'utf8')),
+      earlierLibrary,
+    );
+  });
+
+  await check('the library is served to our page only, with the bridge', async () => {
     const { value, error } = await inPage(`
       const host = window.__PAWNFORGE_HOST__;
+      const list = await (await host.readLibrary()).parse();
+      const bare = await fetch('/store/pawnforge_saved_games_v1');
+      const forged = await fetch('/store/pawnforge_saved_games_v1',
+        { headers: { 'X-PawnForge-Token': 'f'.repeat(32) } });
       await host.invoke('store_write', { key: 'e2e_text_v1', contents: 'pas du JSON, Zoé' });
-      await host.invoke('store_write', { key: 'e2e_nul_v1', contents: '{"a":1}\\u0000x' });
-      const answer = await host.readStore(
-        ['e2e_probe_v1', 'e2e_text_v1', 'e2e_nul_v1', 'absent_v1', 'Not-A-Key']);
+      const documents = await host.invoke('store_read_many',
+        { keys: ['e2e_probe_v1', 'e2e_text_v1', 'absent_v1', 'Not-A-Key'] });
       return {
-        answer,
-        hidden: !('__PAWNFORGE_STORE_READER__' in window),
+        games: list.length,
+        refused: [bare.status, forged.status, (await bare.json()).error],
+        documents,
         greeting: document.body.innerText.includes('Bonjour Zoé'),
       };`);
     assert.equal(error, undefined);
-    // The start-up read (documents read ahead while the page loaded) gave the home screen the
-    // stored name; documents written since are read when asked.
     assert.deepEqual(value, {
-      answer: [
-        { value: { theme: 'sombre', name: 'Zoé ♞' } },
+      games: 20000,
+      refused: [403, 403, "Lecture refusée : page étrangère à l'application"],
+      documents: [
+        { text: JSON.stringify({ theme: 'sombre', name: 'Zoé ♞' }) },
         { text: 'pas du JSON, Zoé' },
-        { text: '{"a":1}\u0000x' }, // JSON up to its NUL only: not JSON
         null,
         { error: 'Clé de stockage invalide' },
       ],
-      hidden: true,
       greeting: true,
     });
   });
@@ -523,10 +573,9 @@ try {
     assert.match(value.card, /Le pion e2 avance en e4/);
     assert.match(value.summaries[0], /^Paul Morphy[\d,]+\s% de précision/);
     // The library record carries both accuracies once the write reaches the disk.
-    const file = join(storeDir, 'pawnforge_saved_games_v1.json');
     let record = null;
     for (let i = 0; i < 100 && !record?.accuracy; i++) {
-      if (existsSync(file)) record = JSON.parse(readFileSync(file, 'utf8')).find((g) => g.pgn === OPERA);
+      record = storedGames().find((g) => g.pgn === OPERA);
       if (!record?.accuracy) await sleep(100);
     }
     assert.equal(record?.mode, 'imported');
@@ -546,9 +595,14 @@ try {
   });
 
   await check('20,000 games: backup, delete every game, restore, every record equal', async () => {
-    const storeFile = join(dataHome, 'com.pawnforge.desktop', 'pawnforge_saved_games_v1.json');
     const games = library(20000);
-    writeFileSync(storeFile, JSON.stringify(games));
+    // Replaces the rows whole, as a restore does, then starts the page again.
+    const seeded = await inPage(
+      `return window.__PAWNFORGE_HOST__.invoke('store_write',
+         { key: 'pawnforge_saved_games_v1', contents: args[0] });`,
+      JSON.stringify(games),
+    );
+    assert.equal(seeded.error, undefined);
     await call('POST', `/session/${session}/refresh`, {});
     await waitFor(() => inPage(`return !!document.querySelector('button[title="Paramètres"]');`));
     await click(await find('//button[@title="Paramètres"]'));
@@ -586,15 +640,15 @@ try {
     const copy = deleted.split('Copie de sécurité : ')[1];
     assert.match(copy, /pawnforge-sauvegarde-auto-\d+\.json$/);
     assert.deepEqual(JSON.parse(readFileSync(copy, 'utf8')).games, games);
-    await waitFor(() => readFileSync(storeFile, 'utf8') === '[]', 'the emptied library on disk');
+    await waitFor(() => storedGames().length === 0, 'the emptied library on disk');
 
     // The chooser is the page's hidden file input; WebDriver hands it the file's path.
     const input = await find('//input[@type="file"]');
     await call('POST', `/session/${session}/element/${input}/value`, { text: backup });
     const restored = await waitForStatus(/^Sauvegarde restaurée/);
     assert.match(restored, /^Sauvegarde restaurée \(20000 parties\)\. Copie de sécurité/);
-    await waitFor(() => readFileSync(storeFile, 'utf8').length > 2, 'the restored library on disk');
-    assert.deepEqual(JSON.parse(readFileSync(storeFile, 'utf8')), games);
+    await waitFor(() => storedGames().length > 0, 'the restored library on disk');
+    assert.deepEqual(storedGames(), games);
     // The backup, two safety copies and the restore's reading.
     assert.deepEqual((await inPage('return window.__pfWorkers;')).value, { started: 4, failed: 0 });
     const leftovers = readdirSync(backups).filter((f) => f.startsWith('.'));

@@ -45,6 +45,7 @@ function Screen({ app }: { app: AppController }) {
           displayName={app.displayName.value}
           settings={app.settings.value}
           games={lib.games.value}
+          libraryNotice={lib.libraryNotice.value}
           roomCode={app.room.typedCode.value}
           onRoomCode={(code) => (app.room.typedCode.value = code)}
           updateSettings={lib.updateSettings}
@@ -62,6 +63,7 @@ function Screen({ app }: { app: AppController }) {
       return (
         <GameLibraryScreen
           games={lib.games.value}
+          notice={lib.libraryNotice.value}
           onAnalyze={analyze}
           onResume={app.resumeBotGame}
           onDelete={app.deleteSavedGame}

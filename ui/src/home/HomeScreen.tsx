@@ -6,6 +6,7 @@ import type { Side } from '../chess/side';
 import { GameRow } from '../library/GameRow';
 import { homeGames } from './homeGames';
 import type { SavedGame } from '../library/library';
+import { readErrors } from '../platform/store';
 import type { Settings } from '../settings/settings';
 import { CLOCKED_TIME_INDEXES, TIME_CONTROLS } from '../play/timeControls';
 import { Button } from '../ui/Button';
@@ -21,6 +22,8 @@ export interface HomeScreenProps {
   displayName: string;
   settings: Settings;
   games: readonly SavedGame[];
+  /** Shown where the resume card, the count and the recent games would be (still loading). */
+  libraryNotice?: string | null;
   roomCode: string;
   onRoomCode: (code: string) => void;
   updateSettings: (patch: Partial<Settings>) => void;
@@ -188,6 +191,7 @@ function FriendCard({
 
 function RecentGames({
   games,
+  libraryNotice,
   recent,
   onImportPgn,
   onAnalyze,
@@ -221,14 +225,20 @@ function RecentGames({
           >
             Ouvrir un .pgn
           </Button>
-          {games.length > 0 && (
+          {!libraryNotice && games.length > 0 && (
             <Button kind="ghost" onClick={onShowAll}>
               Tout voir ({games.length})
             </Button>
           )}
         </div>
       </div>
-      {games.length === 0 ? (
+      {libraryNotice ? (
+        <Card>
+          <p class="text-sm text-zinc-400" role="status" data-testid="library-notice">
+            {libraryNotice}
+          </p>
+        </Card>
+      ) : games.length === 0 ? (
         <Card>
           <p class="text-sm text-zinc-400">
             Tes parties apparaîtront ici. Tu peux aussi lier ton compte Chess.com depuis ton profil.
@@ -245,15 +255,32 @@ function RecentGames({
   );
 }
 
+// Documents that could not be read at start are left as they are on disk; the player is told.
+function ReadErrors() {
+  const errors = readErrors.value;
+  if (errors.length === 0) return null;
+  return (
+    <div
+      role="alert"
+      class="rounded-lg border border-red-500/40 bg-red-500/10 p-3 text-sm text-red-200"
+    >
+      {errors.map((text) => (
+        <p key={text}>{text}</p>
+      ))}
+    </div>
+  );
+}
+
 export function HomeScreen(props: HomeScreenProps) {
   const { inProgress, recent } = useMemo(() => homeGames(props.games), [props.games]);
   return (
     <div class="mx-auto flex w-full max-w-5xl flex-col gap-6 px-4 py-6" data-testid="home-screen">
       {props.banner}
+      <ReadErrors />
       <h1 class="text-2xl font-black tracking-tight text-zinc-100">
         Bonjour {props.displayName}, on joue ?
       </h1>
-      {inProgress && (
+      {inProgress && !props.libraryNotice && (
         <section data-testid="game-in-progress">
           <h2 class="mb-3 text-base font-bold text-zinc-100">Partie en cours</h2>
           <GameRow game={inProgress} onAnalyze={props.onAnalyze} onResume={props.onResume} />

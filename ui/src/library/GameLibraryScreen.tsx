@@ -9,6 +9,8 @@ import { TextInput } from '../ui/TextInput';
 
 export interface GameLibraryScreenProps {
   games: readonly SavedGame[];
+  /** Shown instead of the count and the list while the library cannot be shown (loading). */
+  notice?: string | null;
   onAnalyze: (game: SavedGame) => void;
   onResume: (game: SavedGame) => void;
   onDelete: (id: string) => void;
@@ -19,6 +21,7 @@ export interface GameLibraryScreenProps {
 /** "Mes parties": the whole library with search, source filter and paging. */
 export function GameLibraryScreen({
   games,
+  notice,
   onAnalyze,
   onResume,
   onDelete,
@@ -44,7 +47,7 @@ export function GameLibraryScreen({
   return (
     <div class="mx-auto flex w-full max-w-4xl flex-col gap-4 p-4">
       <h1 class="text-2xl font-black tracking-tight text-zinc-100">
-        Mes parties ({matches.length})
+        {notice ? 'Mes parties' : `Mes parties (${matches.length})`}
       </h1>
       <div class="flex flex-col gap-3 sm:flex-row sm:items-center">
         <label class="relative flex-1">
@@ -79,7 +82,13 @@ export function GameLibraryScreen({
           ))}
         </div>
       </div>
-      {matches.length === 0 ? (
+      {notice ? (
+        <Card class="text-sm text-zinc-400">
+          <p role="status" data-testid="library-notice">
+            {notice}
+          </p>
+        </Card>
+      ) : matches.length === 0 ? (
         <Card class="text-sm text-zinc-400">
           Aucune partie ici. Chaque partie jouée est enregistrée automatiquement.
         </Card>

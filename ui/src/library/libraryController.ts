@@ -1,5 +1,6 @@
 // Settings and saved games as signals, owned by the main view; every change is stored at once.
-import { computed, signal, type ReadonlySignal } from '@preact/signals';
+import { computed, effect, signal, type ReadonlySignal } from '@preact/signals';
+import { lateStatus } from '../platform/store';
 import { effectiveServerUrl } from '../server/client';
 import {
   clearSavedGames,
@@ -16,6 +17,11 @@ import { loadSettings, resetToDefaults, saveSettings, type Settings } from '../s
 export interface LibraryController {
   settings: ReadonlySignal<Settings>;
   games: ReadonlySignal<readonly SavedGame[]>;
+  /**
+   * What to show where the library's list or counts would be while it cannot be shown:
+   * "Chargement de tes parties…" until it has arrived (desktop), or why it could not be read.
+   */
+  libraryNotice: ReadonlySignal<string | null>;
   /** The companion server address in use: `serverUrl`, else the automatic one. */
   serverBase: ReadonlySignal<string>;
   updateSettings(patch: Partial<Settings>): void;
@@ -34,6 +40,7 @@ export interface LibraryController {
 }
 
 const WARM_CHUNK = 500;
+export const LOADING_TEXT = 'Chargement de tes parties…';
 
 export function createLibraryController(): LibraryController {
   const settings = signal<Settings>(loadSettings());
@@ -41,6 +48,11 @@ export function createLibraryController(): LibraryController {
   // this version cannot show is still in the file after the next write.
   const games = signal<readonly SavedGame[]>(validSavedGames(loadSavedGames()));
   const serverBase = computed(() => effectiveServerUrl(settings.value.serverUrl));
+  const libraryNotice = computed(() => {
+    const status = lateStatus.value;
+    if (status.state === 'loading') return LOADING_TEXT;
+    return status.state === 'failed' ? status.message : null;
+  });
 
   // Check the loaded library's text in small slices after start-up, so that the first write of
   // a big library costs no more than the ones after it.
@@ -50,6 +62,14 @@ export function createLibraryController(): LibraryController {
   };
   if (games.value.length > 0) warmTimer = setTimeout(warm, 0);
 
+  // The desktop library arrives after the first paint; the list is taken again then.
+  let wasLoading = lateStatus.peek().state === 'loading';
+  const stopWatching = effect(() => {
+    const loading = lateStatus.value.state === 'loading';
+    if (wasLoading && !loading) games.value = validSavedGames(loadSavedGames());
+    wasLoading = loading;
+  });
+
   const setSettings = (next: Settings) => {
     settings.value = next;
     saveSettings(next);
@@ -58,6 +78,7 @@ export function createLibraryController(): LibraryController {
   return {
     settings,
     games,
+    libraryNotice,
     serverBase,
     updateSettings(patch) {
       setSettings({ ...settings.value, ...patch });
@@ -82,6 +103,7 @@ export function createLibraryController(): LibraryController {
       games.value = clearSavedGames();
     },
     dispose() {
+      stopWatching();
       if (warmTimer !== null) clearTimeout(warmTimer);
       warmTimer = null;
     },

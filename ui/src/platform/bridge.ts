@@ -3,8 +3,11 @@ export interface HostBridge {
   invoke(name: string, args?: Record<string, unknown>): Promise<unknown>;
   /** Ordered host→page channel messages (index order, final marker). */
   listen?(channel: string, onMessage: (message: unknown) => void): () => void;
-  /** Stored documents as one parsed response, answered like `store_read_many`. */
-  readStore?(keys: readonly string[]): Promise<unknown>;
+  /**
+   * Starts fetching the saved games from the app's own scheme; resolves once the answer has
+   * begun with `{parse}`, which resolves with the list once it has all arrived.
+   */
+  readLibrary?(): Promise<unknown>;
 }
 
 declare global {
@@ -26,12 +29,21 @@ export function invoke<T>(name: string, args: Record<string, unknown> = {}): Pro
 }
 
 /**
- * Reads stored documents in one response, answered like the `store_read_many` command; a host
- * without that path is asked through the command.
+ * Starts reading the saved-games document now; the function it resolves with parses it (and
+ * waits for the rest of it). The host serves it by its own scheme, as a stream; a page served
+ * from elsewhere (a development server) reads it through `store_read`.
  */
-export function readStore<T>(keys: readonly string[]): Promise<T> {
-  if (host?.readStore) return host.readStore(keys) as Promise<T>;
-  return invoke<T>('store_read_many', { keys: [...keys] });
+export async function startLibraryRead(key: string): Promise<() => Promise<unknown>> {
+  if (host?.readLibrary) {
+    const answer = await host.readLibrary();
+    if (answer !== null && typeof answer === 'object' && 'parse' in answer) {
+      const { parse } = answer as { parse: () => Promise<unknown> };
+      return () => parse();
+    }
+    return () => Promise.resolve(answer);
+  }
+  const text = await invoke<string | null>('store_read', { key });
+  return () => Promise.resolve(text ? (JSON.parse(text) as unknown) : null);
 }
 
 /** Listens to an ordered host→page channel; items come as {index, message} then {index, final}. */

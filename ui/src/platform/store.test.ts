@@ -31,18 +31,14 @@ function fakeHost(
         if (failing.read?.includes(key)) throw new Error('stream did not contain valid UTF-8');
         return host.disk.get(key) ?? null;
       }
-      // The host's answer: each document as its JSON value, or its text when it is not JSON.
+      // The host's answer: each document's text, or why it could not be read.
       if (name === 'store_read_many') {
         if (failing.grouped) throw new Error('Commande inconnue : store_read_many');
         return (args.keys as string[]).map((k) => {
-          if (failing.read?.includes(k)) return { error: 'stream did not contain valid UTF-8' };
+          if (failing.read?.includes(k))
+            return { error: 'Lecture impossible de ' + k + '.json : Permission non accordée' };
           const text = host.disk.get(k);
-          if (text === undefined) return null;
-          try {
-            return { value: JSON.parse(text) as unknown };
-          } catch {
-            return { text };
-          }
+          return text === undefined ? null : { text };
         });
       }
       if (name === 'store_upsert_records' || name === 'store_delete_records') return null;
@@ -57,34 +53,34 @@ function fakeHost(
   return host;
 }
 
-async function loadStore(
-  host?: FakeHost,
-  readStore?: (keys: readonly string[]) => Promise<unknown>,
-): Promise<Store> {
+async function loadStore(host?: FakeHost, readLibrary?: () => Promise<unknown>): Promise<Store> {
   vi.resetModules();
-  if (host) window.__PAWNFORGE_HOST__ = { invoke: (n, a) => host.invoke(n, a), readStore };
+  if (host)
+    window.__PAWNFORGE_HOST__ = {
+      invoke: (n, a) => host.invoke(n, a),
+      readLibrary: readLibrary ?? libraryReader(host).read,
+    };
   else delete window.__PAWNFORGE_HOST__;
   return import('./store');
 }
 
-/** The desktop's in-process reader: a JSON document parsed, any other text as it is. */
-function inProcessReader(host: FakeHost) {
-  const calls: string[][] = [];
-  const read = (keys: readonly string[]) => {
-    calls.push([...keys]);
-    return Promise.resolve(
-      keys.map((k) => {
-        const text = host.disk.get(k);
-        if (text === undefined) return null;
-        try {
-          return { value: JSON.parse(text) as unknown };
-        } catch {
-          return { text };
-        }
-      }),
-    );
+/** The host's library stream: what the disk holds under the key, parsed, on a later tick. */
+function libraryReader(host: FakeHost) {
+  let reads = 0;
+  let started: () => void = () => {};
+  const firstRead = new Promise<void>((resolve) => (started = resolve));
+  return {
+    reads: () => reads,
+    firstRead,
+    read: async () => {
+      reads += 1;
+      started();
+      // The host reads what it holds now; the answer arrives later.
+      const text = host.disk.get('pawnforge_saved_games_v1');
+      await new Promise((r) => setTimeout(r, 5));
+      return text === undefined ? null : (JSON.parse(text) as unknown);
+    },
   };
-  return { calls, read };
 }
 
 afterEach(() => {
@@ -95,74 +91,84 @@ afterEach(() => {
 });
 
 describe('desktop mode', () => {
-  it('preloads the four documents in one call and reads them from memory', async () => {
+  it('preloads the start documents in one call and reads them from memory', async () => {
     const host = fakeHost({
       pawnforge_saved_games_v1: '[{"id":"bot_1"}]',
       pawnforge_settings_v1: '',
       pawnforge_last_scan_v1: '{not json',
+      pawnforge_client_v1: '"abc"',
     });
-    const parse = vi.spyOn(JSON, 'parse');
     const store = await loadStore(host);
     await store.preloadStore();
 
+    // The library is not among them: the first screen never waits for it.
+    expect(store.PRELOAD_KEYS).not.toContain(store.LATE_KEY);
     expect(host.log.map((c) => [c.name, c.args.keys])).toEqual([
       ['store_read_many', [...store.PRELOAD_KEYS]],
     ]);
-    const parsedByHost = parse.mock.calls.length;
-    expect(store.readValue('pawnforge_saved_games_v1')).toEqual([{ id: 'bot_1' }]);
-    // A document that came parsed is not parsed again.
-    expect(parse.mock.calls.length).toBe(parsedByHost);
-    // Empty text, text that is not JSON and an absent document all read as null.
+    // Empty text and text that is not JSON read as null.
     expect(store.readValue('pawnforge_settings_v1')).toBeNull();
     expect(store.readValue('pawnforge_last_scan_v1')).toBeNull();
-    expect(store.readValue('pawnforge_client_v1')).toBeNull();
-    // Its text is still there for whoever needs it (a backup).
-    expect(store.readText('pawnforge_saved_games_v1')).toBe('[{"id":"bot_1"}]');
     expect(store.readText('pawnforge_last_scan_v1')).toBe('{not json');
+    expect(store.readValue('pawnforge_client_v1')).toBe('abc');
     // The host is never asked again after the preload.
-    host.disk.set('pawnforge_client_v1', '"abc"');
-    expect(store.readValue('pawnforge_client_v1')).toBeNull();
+    host.disk.set('pawnforge_client_v1', '"def"');
+    expect(store.readValue('pawnforge_client_v1')).toBe('abc');
     expect(host.log).toHaveLength(1);
   });
 
-  it('takes documents and texts that are not JSON from the in-process reader alone', async () => {
-    const host = fakeHost({
-      pawnforge_saved_games_v1: '[{"id":"bot_1","blackName":"Bot Équilibré ♞"}]',
-      pawnforge_settings_v1: '',
-      pawnforge_last_scan_v1: '{pas du JSON é',
-    });
-    const reader = inProcessReader(host);
-    const store = await loadStore(host, reader.read);
+  it('reads the library after the first screen, with the changes made meanwhile', async () => {
+    const host = fakeHost({ pawnforge_saved_games_v1: '[{"id":"old","timestamp":1}]' });
+    const library = libraryReader(host);
+    const store = await loadStore(host, library.read);
     await store.preloadStore();
+    expect(store.lateStatus.value).toEqual({ state: 'loading' });
+    expect(store.readValue(store.LATE_KEY)).toBeNull();
 
-    expect(reader.calls).toEqual([[...store.PRELOAD_KEYS]]);
-    expect(store.readValue('pawnforge_saved_games_v1')).toEqual([
-      { id: 'bot_1', blackName: 'Bot Équilibré ♞' },
+    const loaded = store.loadLateDocuments();
+    await library.firstRead;
+    // A game saved while the library was on its way: the host merges it; it is read again.
+    const fresh = [{ id: 'new', timestamp: 2 }];
+    store.upsertRecords(store.LATE_KEY, fresh, '[{"id":"new","timestamp":2}]', 20000);
+    host.disk.set(store.LATE_KEY, '[{"id":"new","timestamp":2},{"id":"old","timestamp":1}]');
+    expect(store.loadLateDocuments()).toBe(loaded);
+    await loaded;
+    expect(store.lateStatus.value).toEqual({ state: 'ready' });
+    expect(library.reads()).toBe(2);
+    expect(store.readValue(store.LATE_KEY)).toEqual([
+      { id: 'new', timestamp: 2 },
+      { id: 'old', timestamp: 1 },
     ]);
-    // The text kept for a backup is the same JSON.
-    expect(JSON.parse(store.readText('pawnforge_saved_games_v1') ?? '')).toEqual(
-      store.readValue('pawnforge_saved_games_v1'),
-    );
-    expect(store.readValue('pawnforge_settings_v1')).toBeNull();
-    expect(host.log).toEqual([]);
-    expect(store.readText('pawnforge_last_scan_v1')).toBe('{pas du JSON é');
-    expect(store.readValue('pawnforge_last_scan_v1')).toBeNull();
+    expect(JSON.parse(store.readText(store.LATE_KEY) ?? '')).toHaveLength(2);
+    await store.whenLateDocumentsRead();
   });
 
-  it('reads key by key through the host when the in-process reader fails', async () => {
-    const host = fakeHost({ pawnforge_client_v1: '"abc"' });
+  it('tells why the library could not be read and never writes over it', async () => {
+    const host = fakeHost();
     vi.spyOn(console, 'error').mockImplementation(() => {});
-    const store = await loadStore(host, () => Promise.reject(new Error('Lecture refusée')));
+    const notice = "Ta bibliothèque de parties n'a pas pu être reprise (octet 12).";
+    const store = await loadStore(host, () => Promise.reject(new Error(notice)));
     await store.preloadStore();
-    expect(host.log.map((c) => `${c.name} ${c.key}`)).toEqual(
-      store.PRELOAD_KEYS.map((key) => `store_read ${key}`),
-    );
-    expect(store.readValue('pawnforge_client_v1')).toBe('abc');
+    await store.loadLateDocuments();
+    expect(store.lateStatus.value).toEqual({ state: 'failed', message: notice });
+    host.log.length = 0;
+    store.upsertRecords(store.LATE_KEY, [{ id: 'a' }], '[{"id":"a"}]', 20000);
+    store.deleteRecords(store.LATE_KEY, [], 'a');
+    store.writeValue(store.LATE_KEY, []);
+    await store.whenWritesSettled();
+    expect(host.log).toEqual([]);
+    // A runtime's own text never reaches the player.
+    const broken = await loadStore(host, () => Promise.reject(new TypeError('Load failed')));
+    await broken.loadLateDocuments();
+    expect(broken.lateStatus.value).toEqual({
+      state: 'failed',
+      message: 'Lecture impossible de pawnforge_saved_games_v1 : le document est illisible',
+    });
   });
 
   it('falls back to one read per key, in order, when the grouped read fails', async () => {
     const host = fakeHost(
-      { pawnforge_saved_games_v1: '[{"id":"bot_1"}]', pawnforge_client_v1: '"abc"' },
+      { pawnforge_settings_v1: '{"name":"Ana"}', pawnforge_client_v1: '"abc"' },
       { grouped: true },
     );
     vi.spyOn(console, 'error').mockImplementation(() => {});
@@ -173,24 +179,22 @@ describe('desktop mode', () => {
       ...store.PRELOAD_KEYS.map((key) => `store_read ${key}`),
     ]);
     expect(host.maxInFlight).toBe(1);
-    expect(store.readValue('pawnforge_saved_games_v1')).toEqual([{ id: 'bot_1' }]);
+    expect(store.readValue('pawnforge_settings_v1')).toEqual({ name: 'Ana' });
     expect(store.readValue('pawnforge_client_v1')).toBe('abc');
   });
 
   it('parses a text once and hands back the same value until the key changes', async () => {
-    // Texts come one by one from the fallback reads, unparsed.
-    const host = fakeHost({ pawnforge_saved_games_v1: '[{"id":"a"}]' }, { grouped: true });
-    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const host = fakeHost({ pawnforge_last_scan_v1: '[{"id":"a"}]' });
     const store = await loadStore(host);
     await store.preloadStore();
     const parse = vi.spyOn(JSON, 'parse');
-    const first = store.readValue('pawnforge_saved_games_v1');
-    expect(store.readValue('pawnforge_saved_games_v1')).toBe(first);
+    const first = store.readValue('pawnforge_last_scan_v1');
+    expect(store.readValue('pawnforge_last_scan_v1')).toBe(first);
     expect(parse).toHaveBeenCalledTimes(1);
 
     const next = [{ id: 'b' }];
-    store.writeValue('pawnforge_saved_games_v1', next);
-    expect(store.readValue('pawnforge_saved_games_v1')).toBe(next);
+    store.writeValue('pawnforge_last_scan_v1', next);
+    expect(store.readValue('pawnforge_last_scan_v1')).toBe(next);
     expect(parse).toHaveBeenCalledTimes(1);
   });
 
@@ -237,26 +241,29 @@ describe('desktop mode', () => {
 
   it('never writes a document whose read failed, and keeps its new value in memory', async () => {
     const host = fakeHost(
-      { pawnforge_saved_games_v1: '[1]', pawnforge_settings_v1: '{"name":"Ana"}' },
-      { read: ['pawnforge_saved_games_v1'] },
+      { pawnforge_last_scan_v1: '[1]', pawnforge_settings_v1: '{"name":"Ana"}' },
+      { read: ['pawnforge_last_scan_v1'] },
     );
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     const store = await loadStore(host);
     await store.preloadStore();
 
     expect(error).toHaveBeenCalledWith(
-      'Lecture impossible : pawnforge_saved_games_v1',
+      'Lecture impossible : pawnforge_last_scan_v1',
       expect.any(Error),
     );
-    // One key's failure does not stop the others.
+    // The player is told, in French; one key's failure does not stop the others.
+    expect(store.readErrors.value).toEqual([
+      'Lecture impossible de pawnforge_last_scan_v1.json : Permission non accordée',
+    ]);
     expect(store.readValue('pawnforge_settings_v1')).toEqual({ name: 'Ana' });
-    expect(store.readValue('pawnforge_saved_games_v1')).toBeNull();
+    expect(store.readValue('pawnforge_last_scan_v1')).toBeNull();
 
-    expect(store.writeValue('pawnforge_saved_games_v1', [2])).toBe(true);
+    expect(store.writeValue('pawnforge_last_scan_v1', [2])).toBe(true);
     expect(store.writeValue('pawnforge_settings_v1', { name: 'Bo' })).toBe(true);
     await store.whenWritesSettled();
-    expect(store.readValue('pawnforge_saved_games_v1')).toEqual([2]);
-    expect(host.disk.get('pawnforge_saved_games_v1')).toBe('[1]');
+    expect(store.readValue('pawnforge_last_scan_v1')).toEqual([2]);
+    expect(host.disk.get('pawnforge_last_scan_v1')).toBe('[1]');
     expect(host.disk.get('pawnforge_settings_v1')).toBe('{"name":"Bo"}');
   });
 
@@ -284,19 +291,6 @@ describe('desktop mode', () => {
       ['store_delete_records', { key, id: 'a' }],
     ]);
     expect(store.readText(key)).toBe('[]');
-  });
-
-  it('never sends record changes for a document whose read failed', async () => {
-    const host = fakeHost({}, { read: ['pawnforge_saved_games_v1'] });
-    vi.spyOn(console, 'error').mockImplementation(() => {});
-    const store = await loadStore(host);
-    await store.preloadStore();
-    host.log.length = 0;
-    store.upsertRecords('pawnforge_saved_games_v1', [{ id: 'a' }], '[{"id":"a"}]', 20000);
-    store.deleteRecords('pawnforge_saved_games_v1', [], 'a');
-    await store.whenWritesSettled();
-    expect(host.log).toEqual([]);
-    expect(store.readValue('pawnforge_saved_games_v1')).toEqual([]);
   });
 
   it('logs a failed write and goes on with the next one', async () => {

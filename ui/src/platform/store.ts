@@ -3,18 +3,26 @@
 // Values handed to `writeValue` and returned by `readValue` are shared with the cache (the
 // library can hold 16 MB of JSON, so it is parsed once, not on every read). Treat them as
 // immutable: build a new object instead of changing one you read or wrote.
-import { invoke, isDesktop, readStore } from './bridge';
+import { signal } from '@preact/signals';
+import startDocuments from '@data/start_documents.json';
+import { invoke, isDesktop, startLibraryRead } from './bridge';
+
+/** Read before the first render, in this order: small documents only. */
+export const PRELOAD_KEYS: readonly string[] = startDocuments.beforeFirstPaint;
 
 /**
- * Read before the first render, in this order. The desktop host reads the same list ahead
- * (`kPreloadKeys`).
+ * Desktop: read after the first paint, so that the first screen never waits for it (the
+ * saved games, up to 25 MB). Screens show it loading until `lateStatus` says ready.
  */
-export const PRELOAD_KEYS = [
-  'pawnforge_saved_games_v1',
-  'pawnforge_settings_v1',
-  'pawnforge_last_scan_v1',
-  'pawnforge_client_v1',
-] as const;
+export const LATE_KEY: string = startDocuments.afterFirstPaint;
+
+export type LateStatus =
+  { state: 'loading' } | { state: 'ready' } | { state: 'failed'; message: string };
+
+export const lateStatus = signal<LateStatus>(isDesktop ? { state: 'loading' } : { state: 'ready' });
+
+/** French texts of the start documents that could not be read; the page shows them. */
+export const readErrors = signal<readonly string[]>([]);
 
 const SESSION_KEY = 'pawnforge_session_id';
 
@@ -39,16 +47,32 @@ let queue: WriteStep[] = [];
 let draining: Promise<void> | null = null;
 let generation = 0;
 let sessionFallback: string | null = null;
+// Changes of LATE_KEY sent so far: a read that saw a change go out meanwhile is read again.
+let lateChanges = 0;
+let lateRead: Promise<void> | null = null;
 
-/**
- * What the host gives for one key: a JSON document as `value`, parsed with the answer; a text
- * that is not JSON as `text`.
- */
-type StoredDocument = null | { value: unknown } | { text: string } | { error: string };
+/** What the host gives for one key: its text, or why it could not be read. */
+type StoredDocument = null | { text: string } | { error: string };
 
-function readFailed(key: string, err: unknown): void {
+/** A host's own error text is French; a runtime's (a failed fetch, a parse) is not shown. */
+function frenchReason(err: unknown): string {
+  if (err instanceof Error && err.name === 'Error' && err.message) return err.message;
+  return 'le document est illisible';
+}
+
+// The document is kept as it is on disk: nothing is written over it during this run. Returns
+// the French text to show.
+function readFailed(key: string, err: unknown): string {
   failedReads.add(key);
   console.error(`Lecture impossible : ${key}`, err);
+  const reason = frenchReason(err);
+  return reason.startsWith('Lecture impossible') || reason.startsWith('Ta bibliothèque')
+    ? reason
+    : `Lecture impossible de ${key} : ${reason}`;
+}
+
+function startReadFailed(key: string, err: unknown): void {
+  readErrors.value = [...readErrors.value, readFailed(key, err)];
 }
 
 async function readOne(key: string): Promise<void> {
@@ -58,16 +82,16 @@ async function readOne(key: string): Promise<void> {
       cache.set(key, { text, parsed: false, value: null });
     }
   } catch (err) {
-    readFailed(key, err);
+    startReadFailed(key, err);
   }
 }
 
 export async function preloadStore(): Promise<void> {
   if (!isDesktop) return;
-  // One read for every key: documents that are JSON arrive parsed with the answer itself.
+  // One read for every key; each document comes as its text, parsed when first asked for.
   let documents: StoredDocument[] | null = null;
   try {
-    documents = await readStore<StoredDocument[]>(PRELOAD_KEYS);
+    documents = await invoke<StoredDocument[]>('store_read_many', { keys: [...PRELOAD_KEYS] });
   } catch (err) {
     console.error('Lecture groupée impossible, lecture clé par clé', err);
   }
@@ -78,11 +102,50 @@ export async function preloadStore(): Promise<void> {
   PRELOAD_KEYS.forEach((key, i) => {
     const doc = documents[i];
     if (doc === null || typeof doc !== 'object') return;
-    if ('value' in doc) cache.set(key, { text: null, parsed: true, value: doc.value });
-    else if ('text' in doc && typeof doc.text === 'string' && doc.text !== '')
+    if ('text' in doc && typeof doc.text === 'string' && doc.text !== '')
       cache.set(key, { text: doc.text, parsed: false, value: null });
-    else if ('error' in doc) readFailed(key, new Error(String(doc.error)));
+    else if ('error' in doc) startReadFailed(key, new Error(String(doc.error)));
   });
+}
+
+async function readLate(): Promise<void> {
+  // A few rounds at most: each is needed only when the page changed the library meanwhile.
+  for (let round = 0; ; round += 1) {
+    // Read only once the host holds every change sent so far.
+    while (draining) await draining;
+    const seen = lateChanges;
+    let value: unknown;
+    try {
+      performance.mark('pawnforge-library-taken');
+      value = await (await startLibraryRead(LATE_KEY))();
+    } catch (err) {
+      lateStatus.value = { state: 'failed', message: readFailed(LATE_KEY, err) };
+      return;
+    }
+    if (lateChanges !== seen && round < 3) continue;
+    if (value === null) cache.delete(LATE_KEY);
+    else cache.set(LATE_KEY, { text: null, parsed: true, value });
+    lateStatus.value = { state: 'ready' };
+    // For the end-to-end test and the start-up benchmark: when the list was on screen.
+    performance.mark('pawnforge-library-ready');
+    return;
+  }
+}
+
+/**
+ * Desktop: reads LATE_KEY, once; call after the first paint. Changes made before it arrives go
+ * to the host at once (it merges them into what it holds), and the list read back holds them.
+ */
+export function loadLateDocuments(): Promise<void> {
+  if (!isDesktop) return Promise.resolve();
+  lateRead ??= readLate();
+  return lateRead;
+}
+
+/** Resolves once LATE_KEY has been read or failed to read (at once in web mode). */
+export function whenLateDocumentsRead(): Promise<void> {
+  if (lateStatus.peek().state !== 'loading') return Promise.resolve();
+  return loadLateDocuments();
 }
 
 function parseEntry(entry: Entry): unknown {
@@ -141,6 +204,7 @@ function recordStep(
   args: object,
 ): void {
   cache.set(key, { text: null, parsed: true, value: list });
+  if (key === LATE_KEY) lateChanges += 1;
   if (!failedReads.has(key)) enqueue({ key, command, args: { key, ...args } });
 }
 
@@ -170,6 +234,7 @@ export function deleteRecords(key: string, list: readonly unknown[], id: string)
 export function writeValueText(key: string, value: unknown, text: string): boolean {
   if (isDesktop) {
     cache.set(key, { text, parsed: true, value });
+    if (key === LATE_KEY) lateChanges += 1;
     if (!failedReads.has(key)) enqueueWrite(key, text);
     return true;
   }
@@ -289,4 +354,8 @@ export function resetStoreForTests(): void {
   draining = null;
   generation += 1;
   sessionFallback = null;
+  lateChanges = 0;
+  lateRead = null;
+  lateStatus.value = isDesktop ? { state: 'loading' } : { state: 'ready' };
+  readErrors.value = [];
 }

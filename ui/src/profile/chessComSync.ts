@@ -1,6 +1,7 @@
 // A linked Chess.com account: its newest games copied into the library, its link refreshed.
 import type { ChessComGame, ChessComProfile } from '../server/endpoints';
 import { loadSavedGames, playedAtText, type SavedGame } from '../library/library';
+import { whenLateDocumentsRead } from '../platform/store';
 import { readSavedGame } from '../library/savedGameRecord';
 import type { ChessComLink, Settings } from '../settings/settings';
 
@@ -53,6 +54,8 @@ function storedIds(): ReadonlySet<string> {
  */
 export async function syncChessCom(deps: SyncDeps, username: string): Promise<number> {
   const profile = await deps.fetchProfile(username, SYNC_LIMIT);
+  // New games are counted against the whole library, which the desktop reads after start.
+  await whenLateDocumentsRead();
   const held = (deps.libraryIds ?? storedIds)();
   const games = Array.isArray(profile.recentGames) ? profile.recentGames : [];
   const fresh = new Map<string, SavedGame>();

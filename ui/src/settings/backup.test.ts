@@ -62,6 +62,7 @@ async function openPage(mode: 'web' | 'desktop', files: Record<string, string> =
   }
   const store = await import('../platform/store');
   await store.preloadStore();
+  await store.loadLateDocuments();
   const { createLibraryController } = await import('../library/libraryController');
   const backup = await import('./backup');
   const { browserBackupPlatform } = await import('./backupPlatform');

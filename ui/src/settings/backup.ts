@@ -3,7 +3,7 @@
 import type { ReadonlySignal } from '@preact/signals';
 import { provideRecordTexts, SAVED_GAMES_KEY, type SavedGame } from '../library/library';
 import { planRestore, restoreQuestion, type RestorePlan } from '../library/restorePlan';
-import { readText } from '../platform/store';
+import { lateStatus, readText, whenLateDocumentsRead } from '../platform/store';
 import { webBackupName } from './backupDocument';
 import { runInBackground } from './backgroundJob';
 import { nextTask } from './nextTask';
@@ -53,6 +53,10 @@ export type Ask = (question: string) => boolean | Promise<boolean>;
 
 /** The document for the stored settings and library, built on the backup worker. */
 async function documentText(): Promise<string> {
+  // The desktop library arrives after the first paint: a backup never goes without it.
+  await whenLateDocumentsRead();
+  const status = lateStatus.peek();
+  if (status.state === 'failed') throw new Error(`Sauvegarde impossible : ${status.message}`);
   let text = '';
   let failure: string | null = null;
   await runInBackground(
@@ -157,6 +161,7 @@ export async function restoreBackup(
   onProgress: (read: number, total: number) => void = () => {},
   ask: Ask = () => true,
 ): Promise<RestoreResult> {
+  await whenLateDocumentsRead();
   const read = await readInBackground(source, onProgress);
   const plan: RestorePlan = await planRestore(read.games, nextTask);
   await askOrStop(ask, restoreQuestion(plan, platform.desktop));
@@ -187,6 +192,10 @@ export async function deleteAllGames(
   library: BackupLibrary,
   platform: BackupPlatform,
 ): Promise<string | null> {
+  // The list is judged only once the desktop library has arrived, never while it is on its way.
+  await whenLateDocumentsRead();
+  const status = lateStatus.peek();
+  if (status.state === 'failed') throw new Error(`Suppression impossible : ${status.message}`);
   const copy =
     library.games.peek().length > 0
       ? await safetyCopy(platform, "aucune partie n'a été supprimée.")
