@@ -312,7 +312,7 @@ describe('the bot game in the app', () => {
     const { app } = ctx;
     app.startBotGame('white');
     await play(ctx, 'e2e4', 'e7e5');
-    app.bot.resign();
+    await app.bot.resign();
     app.reviewBotGame();
     expect(app.mode.value).toBe('analysis');
     expect(app.analysis.tree.value.getMainlineNodes().map((n) => n.san)).toEqual(['e4', 'e5']);

@@ -49,6 +49,11 @@ import { APP_VERSION, getClientId } from '../server/client';
 import { getSessionId } from '../platform/store';
 import { fetchChessComProfile } from '../server/endpoints';
 import { autoSyncDue, syncChessCom } from '../profile/chessComSync';
+import { askConfirm, type Confirm } from '../ui/ConfirmDialog';
+
+/** The app's dialog for "Abandonner la partie ?", a bot game's or a room's. */
+const resignQuestion: Confirm = (message) =>
+  askConfirm({ message, confirmLabel: 'Abandonner', destructive: true });
 
 export interface AppOptions {
   library?: LibraryController;
@@ -74,7 +79,7 @@ export interface AppOptions {
   time?: TimeSource;
   selectBotMove?: BotMoveSource;
   playGameEnd?: (win: boolean) => void;
-  confirm?: (message: string) => boolean;
+  confirm?: Confirm;
   /** The Chess.com profile call of the account sync (tests script it). */
   fetchChessComProfile?: typeof fetchChessComProfile;
 }
@@ -162,7 +167,7 @@ export class AppController {
         move: (flags) => this.playSound(flags),
         gameEnd: opts.playGameEnd ?? ((win) => soundPlayer.playGameEnd(win)),
       },
-      confirm: opts.confirm ?? ((message) => window.confirm(message)),
+      confirm: opts.confirm ?? resignQuestion,
       time: opts.time ?? (opts.now ? { ...realTime, now: opts.now } : realTime),
       random: opts.random ?? Math.random,
     });
@@ -194,7 +199,7 @@ export class AppController {
       openSocket: opts.openRoomSocket,
       copy: opts.copy,
       page: opts.page,
-      confirm: opts.confirm,
+      confirm: opts.confirm ?? resignQuestion,
       now,
     });
     this.stops.push(() => this.room.dispose());

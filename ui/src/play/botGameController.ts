@@ -21,6 +21,7 @@ import {
 } from './matchClocks';
 import { replayRecord, UNREADABLE_RECORD } from './replayRecord';
 import type { TimeSource } from './timeSource';
+import type { Confirm } from '../ui/ConfirmDialog';
 import { ENGINE_DOWN, watchBotTurns } from './botTurns';
 
 export type { BotMatch, BotStart };
@@ -75,7 +76,7 @@ export interface BotGameDeps {
   /** The live analysis of the shown position, shared with the evaluation bar. */
   live: Signal<PositionAnalysis | null>;
   sounds: BotSounds;
-  confirm(message: string): boolean;
+  confirm: Confirm;
   time: TimeSource;
   random: () => number;
 }
@@ -321,9 +322,13 @@ export class BotGameController {
     });
   }
 
-  resign(): void {
-    if (!this.match.peek() || this.resultText.peek() !== null) return;
-    if (this.deps.settings.peek().confirmResign && !this.deps.confirm(RESIGN_QUESTION)) return;
+  async resign(): Promise<void> {
+    const match = this.match.peek();
+    if (!match || this.resultText.peek() !== null) return;
+    if (this.deps.settings.peek().confirmResign && !(await this.deps.confirm(RESIGN_QUESTION)))
+      return;
+    // The game may have ended, or another begun, while the question was open.
+    if (this.match.peek() !== match || this.resultText.peek() !== null) return;
     this.end('Abandon', 'loss');
     this.deps.sounds.gameEnd(false);
   }

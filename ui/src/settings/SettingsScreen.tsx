@@ -10,14 +10,15 @@ import { SETTINGS_TABS, type SettingsTab } from './settingsText';
 import { SoundTab } from './SoundTab';
 import { browserBackupPlatform } from './backupPlatform';
 import type { BackupPlatform } from './backup';
+import { askConfirm, type Confirm } from '../ui/ConfirmDialog';
 
 export interface SettingsScreenProps {
   library: LibraryController;
   timeControlLabels: readonly string[];
   apiKey: string;
   onApiKey: (key: string) => void;
-  /** The page's confirm dialog and the real backup folder unless told otherwise. */
-  confirm?: (question: string) => boolean;
+  /** The app's confirm dialog and the real backup folder unless told otherwise. */
+  confirm?: Confirm;
   platform?: BackupPlatform;
 }
 
@@ -67,7 +68,8 @@ export function SettingsScreen({
   timeControlLabels,
   apiKey,
   onApiKey,
-  confirm = (question) => window.confirm(question),
+  confirm = (question) =>
+    askConfirm({ message: question, confirmLabel: 'Tout supprimer', destructive: true }),
   platform = browserBackupPlatform,
 }: SettingsScreenProps) {
   const [tab, setTab] = useState<SettingsTab>('board');

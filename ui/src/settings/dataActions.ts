@@ -46,8 +46,8 @@ export interface DataActions {
 export interface DataActionsDeps {
   library: BackupLibrary & { resetSettings(): void };
   platform: BackupPlatform;
-  /** The page's confirm dialog. */
-  confirm: (question: string) => boolean;
+  /** The app's confirm dialog. */
+  confirm: (question: string) => boolean | Promise<boolean>;
   /** Sets the status message. */
   report: (message: string) => void;
 }
@@ -100,7 +100,7 @@ export function createDataActions({
     },
 
     async deleteAll() {
-      if (dataJob.peek() !== null || !confirm(DELETE_QUESTION)) return;
+      if (dataJob.peek() !== null || !(await confirm(DELETE_QUESTION))) return;
       await run(
         'Suppression des parties…',
         async () => {
