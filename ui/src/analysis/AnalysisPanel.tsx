@@ -40,6 +40,8 @@ export interface AnalysisPanelProps {
   freeText: string;
   previewing: boolean;
   onImport: (file: File) => void;
+  /** The entry card's paste field. */
+  pasteField: ComponentChildren;
   onReview: () => void;
   onStart: () => void;
   onBack: () => void;
@@ -83,7 +85,15 @@ export function PgnChooser({
   );
 }
 
-function EntryCard({ error, onImport }: { error: string | null; onImport: (f: File) => void }) {
+function EntryCard({
+  error,
+  onImport,
+  pasteField,
+}: {
+  error: string | null;
+  onImport: (f: File) => void;
+  pasteField: ComponentChildren;
+}) {
   return (
     <Card class="flex flex-col gap-3" data-testid="analysis-entry">
       <h2 class="text-lg font-bold text-zinc-100">Que veux-tu analyser ?</h2>
@@ -99,6 +109,7 @@ function EntryCard({ error, onImport }: { error: string | null; onImport: (f: Fi
           </Button>
         )}
       </PgnChooser>
+      {pasteField}
       <p class="text-sm text-zinc-400">
         Ou déplace directement les pièces sur l'échiquier pour explorer une position. Tes parties
         jouées se trouvent dans l'onglet « Mes parties ».
@@ -165,7 +176,8 @@ function SummaryTab({ review }: { review: GameReview | null }) {
 /** The analysis board's side panel, top to bottom. */
 export function AnalysisPanel(p: AnalysisPanelProps) {
   const [tab, setTab] = useState<AnalysisTab>('summary');
-  if (!p.hasMoves && !p.loading) return <EntryCard error={p.error} onImport={p.onImport} />;
+  if (!p.hasMoves && !p.loading)
+    return <EntryCard error={p.error} onImport={p.onImport} pasteField={p.pasteField} />;
   const plies = p.review?.plies ?? [];
   return (
     <div class="flex flex-col gap-4" data-testid="analysis-panel">

@@ -11,6 +11,8 @@ import { AnalysisPanel } from './AnalysisPanel';
 import { EngineTab } from './EngineTab';
 import { MoveTreeView } from './MoveTreeView';
 import { freeText } from './reviewRules';
+import { PasteField } from './PasteField';
+import { useEffect } from 'preact/hooks';
 
 export interface AnalysisSideProps {
   analysis: AnalysisController;
@@ -21,6 +23,8 @@ export interface AnalysisSideProps {
   onImport: (file: File) => void;
   /** `openAnalysis` without a saved game. */
   onOpen: (pgn: string) => void;
+  /** A pasted PGN or FEN (the paste field, or Ctrl+V anywhere on the screen). */
+  onPaste: (text: string) => void;
   onPlayFromHere: () => void;
   onAsk: (question: string) => void;
 }
@@ -48,7 +52,7 @@ function MovesTab(p: AnalysisSideProps & { notation: Notation }) {
         <Button
           class="flex-1"
           icon={<RotateCcw size={16} aria-hidden />}
-          onClick={() => a.restart()}
+          onClick={() => void a.restart()}
         >
           Recommencer
         </Button>
@@ -57,9 +61,37 @@ function MovesTab(p: AnalysisSideProps & { notation: Notation }) {
   );
 }
 
+/** Ctrl+V of a PGN or a FEN anywhere on the screen but in a field. */
+function useWindowPaste(onPaste: (text: string) => void) {
+  useEffect(() => {
+    const editable = (t: EventTarget | null) => {
+      const el = t as HTMLElement | null;
+      return !!el && (el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' || el.isContentEditable);
+    };
+    // WebKit offers the paste command outside editable text only when "beforepaste" is taken.
+    const before = (e: Event) => {
+      if (!editable(e.target)) e.preventDefault();
+    };
+    const paste = (e: ClipboardEvent) => {
+      if (editable(e.target)) return;
+      const text = e.clipboardData?.getData('text/plain') ?? '';
+      if (text.trim() === '') return;
+      e.preventDefault();
+      onPaste(text);
+    };
+    window.addEventListener('beforepaste', before);
+    window.addEventListener('paste', paste);
+    return () => {
+      window.removeEventListener('beforepaste', before);
+      window.removeEventListener('paste', paste);
+    };
+  }, [onPaste]);
+}
+
 /** The analysis screen's panel, fed from the analysis and coach controllers. */
 export function AnalysisSide(p: AnalysisSideProps) {
   const a = p.analysis;
+  useWindowPaste(p.onPaste);
   const node = a.current.value;
   const tree = a.tree.value;
   const review = a.review.value;
@@ -88,6 +120,13 @@ export function AnalysisSide(p: AnalysisSideProps) {
       freeText={text}
       previewing={a.previewing.value}
       onImport={p.onImport}
+      pasteField={
+        <PasteField
+          value={a.pastedPgn.value}
+          onInput={(t) => (a.pastedPgn.value = t)}
+          onSubmit={p.onPaste}
+        />
+      }
       onReview={() => p.onOpen(tree.toPgn())}
       onStart={() => a.goToStart()}
       onBack={() => a.goBack()}
@@ -112,7 +151,7 @@ export function AnalysisSide(p: AnalysisSideProps) {
           notation={notation}
           pasted={a.pastedPgn.value}
           onPaste={(t) => (a.pastedPgn.value = t)}
-          onAnalyse={p.onOpen}
+          onAnalyse={p.onPaste}
         />
       }
     />

@@ -31,6 +31,7 @@ export function ModeBoardScreen({ app, mode }: { app: AppController; mode: Board
         shownEval={app.board.shownEval.value}
         onImport={(file) => void app.importPgnFile(file)}
         onOpen={(pgn) => app.openAnalysis(pgn)}
+        onPaste={app.pasteText}
         onPlayFromHere={app.playFromHere}
         onAsk={(q) => void app.askCoachQuestion(q)}
       />

@@ -50,10 +50,22 @@ import { getSessionId } from '../platform/store';
 import { fetchChessComProfile } from '../server/endpoints';
 import { autoSyncDue, syncChessCom } from '../profile/chessComSync';
 import { askConfirm, type Confirm } from '../ui/ConfirmDialog';
+import { pastedFen } from '../chess/gameText';
+import type { Step } from '../board/boardKeys';
+import { fenTurn } from '../chess/position';
 
 /** The app's dialog for "Abandonner la partie ?", a bot game's or a room's. */
 const resignQuestion: Confirm = (message) =>
   askConfirm({ message, confirmLabel: 'Abandonner', destructive: true });
+
+/** "Recommencer" over moves stored nowhere. */
+const restartQuestion = () =>
+  askConfirm({
+    message: 'Recommencer avec un échiquier vide ?',
+    detail: 'Les coups joués ici ne sont enregistrés nulle part : ils seront perdus.',
+    confirmLabel: 'Recommencer',
+    destructive: true,
+  });
 
 export interface AppOptions {
   library?: LibraryController;
@@ -80,6 +92,8 @@ export interface AppOptions {
   selectBotMove?: BotMoveSource;
   playGameEnd?: (win: boolean) => void;
   confirm?: Confirm;
+  /** The question before "Recommencer" drops unsaved moves (tests answer it). */
+  confirmRestart?: () => boolean | Promise<boolean>;
   /** The Chess.com profile call of the account sync (tests script it). */
   fetchChessComProfile?: typeof fetchChessComProfile;
 }
@@ -135,6 +149,7 @@ export class AppController {
       library: () => lib.games.value,
       saveGames: (records) => lib.upsertGames(records),
       now,
+      confirmRestart: opts.confirmRestart ?? restartQuestion,
     });
     this.nav = new NavigationController(opts.address ?? browserAddress(), (target) => {
       this.bot.resumeError.value = null;
@@ -297,10 +312,12 @@ export class AppController {
 
   navigateTo = (mode: Mode): void => this.nav.navigateTo(mode);
 
-  /** Arrow keys on the analysis board. */
-  stepAnalysis = (direction: -1 | 1): void => {
-    if (direction < 0) this.analysis.goBack();
-    else this.analysis.goForward();
+  /** Arrows, Home and End on the analysis board. */
+  stepAnalysis = (step: Step): void => {
+    if (step === 'start') this.analysis.goToStart();
+    else if (step === 'back') this.analysis.goBack();
+    else if (step === 'forward') this.analysis.goForward();
+    else this.analysis.goToEnd();
   };
   flip = (): void => this.nav.flip();
 
@@ -339,6 +356,28 @@ export class AppController {
       this.coach.resetConversation();
       this.analysis.showLoadError(read.error);
       this.nav.navigateTo('analysis');
+      return;
+    }
+    this.openAnalysis(read.pgn, read.record);
+  };
+
+  /**
+   * A text pasted on the analysis screen: a FEN sets up that position, a PGN is stored as an
+   * imported game and opened as far as its moves can be played. Anything else changes nothing
+   * but the message.
+   */
+  pasteText = (text: string): void => {
+    const fen = pastedFen(text);
+    if (fen) {
+      this.nav.orientation.value = fenTurn(fen);
+      this.coach.resetConversation();
+      this.analysis.openPosition(fen);
+      this.nav.navigateTo('analysis');
+      return;
+    }
+    const read = this.analysis.readPastedGame(text);
+    if ('error' in read) {
+      this.analysis.error.value = read.error;
       return;
     }
     this.openAnalysis(read.pgn, read.record);

@@ -45,6 +45,7 @@ export function GameRow({ game, onAnalyze, onResume, onDelete }: GameRowProps) {
             </span>
           )}
           <span>{game.resultLabel}</span>
+          {game.event && <span class="truncate text-zinc-300">{game.event}</span>}
           {game.openingName && <span class="truncate text-zinc-300">{game.openingName}</span>}
           {game.accuracy && (
             <span>

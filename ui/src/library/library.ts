@@ -36,6 +36,8 @@ export interface SavedGame {
   inProgress?: boolean;
   bot?: { elo: number; playstyle: string };
   openingName?: string;
+  /** The Event tag of an imported game. */
+  event?: string;
   accuracy?: { white: number; black: number };
   pgn: string;
 }

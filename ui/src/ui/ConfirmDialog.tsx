@@ -20,7 +20,8 @@ export interface ConfirmRequest {
 /** Any function that asks a yes/no question; the page's dialog or a test's answer. */
 export type Confirm = (message: string) => boolean | Promise<boolean>;
 
-const FOCUSABLE = 'button:not([disabled]), [href], input, select, textarea, [tabindex]:not([tabindex="-1"])';
+const FOCUSABLE =
+  'button:not([disabled]), [href], input, select, textarea, [tabindex]:not([tabindex="-1"])';
 
 export function ConfirmDialog({
   request,
