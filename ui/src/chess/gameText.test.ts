@@ -19,7 +19,7 @@ describe('readGameText', () => {
       'comments, glyphs and variations on the way',
       '{début} 1. e4 $1 (1. d4 d5) e5 2. Nf3 ; note\n Ke6 *',
       3,
-      "Coup 2 illisible (Qh4) : la partie s'arrête là.",
+      "Coup 2 illisible (Ke6) : la partie s'arrête là.",
     ],
     [
       'a position with Black to move, numbered from its FEN',
