@@ -31,6 +31,8 @@ export interface AnalysisPanelProps {
   progress: ReviewCount | null;
   error: string | null;
   hasMoves: boolean;
+  /** The players of the loaded game, when known. */
+  players: { white: string; black: string } | null;
   /** The tree has moves and no review: "Lancer le bilan de la partie" is offered. */
   canReview: boolean;
   currentPly: number;
@@ -160,15 +162,29 @@ function NavigationRow(p: AnalysisPanelProps) {
   );
 }
 
-function SummaryTab({ review }: { review: GameReview | null }) {
+function SummaryTab({
+  review,
+  players,
+}: {
+  review: GameReview | null;
+  players: { white: string; black: string } | null;
+}) {
   if (!review)
     return (
       <p class="text-sm text-zinc-400">Lance le bilan pour voir la précision de chaque joueur.</p>
     );
   return (
     <div class="flex gap-3">
-      <SummaryCard side="white" name={review.headers.white} summary={review.whiteSummary} />
-      <SummaryCard side="black" name={review.headers.black} summary={review.blackSummary} />
+      <SummaryCard
+        side="white"
+        name={players?.white || review.headers.white}
+        summary={review.whiteSummary}
+      />
+      <SummaryCard
+        side="black"
+        name={players?.black || review.headers.black}
+        summary={review.blackSummary}
+      />
     </div>
   );
 }
@@ -215,7 +231,7 @@ export function AnalysisPanel(p: AnalysisPanelProps) {
           ))}
         </div>
         <div role="tabpanel">
-          {tab === 'summary' && <SummaryTab review={p.review} />}
+          {tab === 'summary' && <SummaryTab review={p.review} players={p.players} />}
           {tab === 'moves' && p.movesTab}
           {tab === 'coach' && p.coachTab}
           {tab === 'engine' && p.engineTab}

@@ -112,6 +112,7 @@ export function AnalysisSide(p: AnalysisSideProps) {
       progress={a.progress.value}
       error={a.error.value}
       hasMoves={a.hasMoves.value}
+      players={a.players.value}
       canReview={!review && tree.root.children.length > 0}
       currentPly={node.ply}
       atStart={node.parentId === null}

@@ -71,6 +71,14 @@ export function importedRecord(pgn: string, now: number): SavedGame {
   return record;
 }
 
+/** The names of a game's players, when it names them. */
+function playersOf(pgn: string, saved?: SavedGame): { white: string; black: string } | null {
+  if (saved) return { white: saved.whiteName, black: saved.blackName };
+  const headers = parsePgnHeaders(pgn);
+  if (headers.white === 'Blancs' && headers.black === 'Noirs') return null;
+  return { white: headers.white, black: headers.black };
+}
+
 /** The Event tag, unless empty or "?". */
 function eventTag(pgn: string): string | undefined {
   const value = /\[Event\s+"([^"]*)"\]/i.exec(repairTagLines(pgn))?.[1].trim();
@@ -102,6 +110,8 @@ export class AnalysisController {
   readonly practiceText = signal<string | null>(null);
   readonly pastedPgn = signal('');
   readonly live = signal<PositionAnalysis | null>(null);
+  /** Who played the loaded game: its library record's names, else its tags' (none by default). */
+  readonly players = signal<{ white: string; black: string } | null>(null);
   readonly remembered = signal<EvalTriple>(NEUTRAL_EVAL);
 
   readonly current = computed(() => {
@@ -216,6 +226,7 @@ export class AnalysisController {
       this.replaceTree(tree);
       this.error.value = moves === 0 ? UNREADABLE_PGN : stopped ? stoppedText(stopped) : null;
       if (moves > 0) this.loading.value = true;
+      this.players.value = playersOf(pgn, saved);
     });
     if (saved) this.saved = { tree, pgn: tree.toPgn() };
     if (moves > 0) void this.runReview(tree, reviewText(pgn, tree, stopped !== null), saved);
@@ -304,6 +315,7 @@ export class AnalysisController {
     this.loading.value = false;
     this.progress.value = null;
     this.previewing.value = false;
+    this.players.value = null;
   }
 
   private async runReview(tree: MoveTree, pgn: string, saved?: SavedGame): Promise<void> {

@@ -369,6 +369,27 @@ describe('the bot game in the app', () => {
     expect(app.orientation.value).toBe('black');
   });
 
+  it('"Voir le bilan" keeps the game\'s players and the player\'s side at the bottom', async () => {
+    const ctx = setup({ confirm: () => true });
+    current = ctx.app;
+    const { app, time } = ctx;
+    app.library.updateSettings({ name: 'Ana', botElo: 1200, botPlaystyle: 'chaotic' });
+    app.startBotGame('black');
+    ctx.botAsked.at(-1)!('e2e4');
+    await time.advance(700);
+    app.boardMove('e7e5');
+    await app.bot.resign();
+    // Another game stored later must not lend its side or names.
+    app.library.upsertGames([
+      { ...app.library.games.value[0], id: 'bot_9', timestamp: 9e12, playerColor: 'white' },
+    ]);
+    app.flip();
+    app.reviewBotGame();
+    expect(app.orientation.value).toBe('black');
+    const bars = app.board.bars.value;
+    expect([bars.white.name, bars.black.name]).toEqual(['Bot Chaotique (1200)', 'Ana']);
+  });
+
   it('draws the hint on the board and clears it when the position changes', async () => {
     const ctx = setup();
     current = ctx.app;

@@ -476,8 +476,10 @@ export class AppController {
   reviewBotGame = (): void => {
     const match = this.bot.match.peek();
     if (!match) return;
-    const record = this.library.games.peek().find((g) => g.id === match.id);
+    // The record of this very game, made from it: its players' names, the player's side.
+    const record = this.bot.record() ?? undefined;
     this.openAnalysis(this.bot.tree.peek().toPgn(), record);
+    this.nav.orientation.value = match.humanColor;
   };
 
   /** "Revanche": the other colour, with the bot and time control now in the settings. */

@@ -165,6 +165,7 @@ export class BoardState {
         playstyleLabel: (id: string) => playstyleById(id)?.label ?? id,
         room: room.state.value,
         review: analysis.review.value,
+        players: analysis.players.value,
       } as const;
       return { white: playerBarInfo(ctx, 'white'), black: playerBarInfo(ctx, 'black') };
     });

@@ -346,8 +346,14 @@ export class BotGameController {
 
   /** Writes the game to the library (nothing while it has no move). */
   private save(): void {
+    const record = this.record();
+    if (record) this.deps.saveGames([record]);
+  }
+
+  /** The game's library record as it stands (null without a game or a move). */
+  record(): SavedGame | null {
     const match = this.match.peek();
-    if (!match) return;
+    if (!match) return null;
     const clocks = this.clocks.peek();
     const clock =
       clocks.white !== null && clocks.black !== null
@@ -360,7 +366,7 @@ export class BotGameController {
       this.ending,
       clock,
     );
-    if (record) this.deps.saveGames([record]);
+    return record;
   }
 
   /** A clock display saw `side` reach zero. */
