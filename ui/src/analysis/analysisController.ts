@@ -14,7 +14,8 @@ import { nextMistakePly, practiceText, type PracticeEntry } from './reviewRules'
 
 export const UNREADABLE_PGN = 'Fichier illisible : aucun coup valide trouvé.';
 /** A pasted text that is neither a position nor a game with a playable move. */
-export const UNREADABLE_PASTE = "Texte illisible : ni position FEN ni coup valide, rien n'a changé.";
+export const UNREADABLE_PASTE =
+  "Texte illisible : ni position FEN ni coup valide, rien n'a changé.";
 const SERVER_UNREACHABLE = 'serveur PawnForge injoignable';
 
 export interface AnalysisDeps {

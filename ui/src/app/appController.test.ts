@@ -288,7 +288,12 @@ describe('the bot game in the app', () => {
   it.each<[string, unknown, number, number | null]>([
     ['with the clocks its record holds', { timeIdx: 2, white: 95_300, black: 12_100 }, 2, 12_100],
     ['without a clock when the record holds none', undefined, 0, null],
-    ['without a clock when the stored one is unusable', { timeIdx: 9, white: 1, black: 1 }, 0, null],
+    [
+      'without a clock when the stored one is unusable',
+      { timeIdx: 9, white: 1, black: 1 },
+      0,
+      null,
+    ],
     ['without a clock when a time is negative', { timeIdx: 2, white: -5, black: 1 }, 0, null],
   ])('resumes a game after a restart %s', async (_, clock, timeIdx, black) => {
     const ctx = setup();

@@ -310,7 +310,19 @@ export class AppController {
     if (result.fen === shown || !live || live.fen !== shown) this.analysis.live.value = result;
   }
 
-  navigateTo = (mode: Mode): void => this.nav.navigateTo(mode);
+  /** The settings tab shown first: "Données" when the header's "Hors-ligne" opened them. */
+  readonly settingsTab = signal<'board' | 'data'>('board');
+
+  navigateTo = (mode: Mode): void => {
+    if (mode === 'settings') this.settingsTab.value = 'board';
+    this.nav.navigateTo(mode);
+  };
+
+  /** "Hors-ligne" in the header: the server's address and what works without it. */
+  openConnection = (): void => {
+    this.nav.navigateTo('settings');
+    this.settingsTab.value = 'data';
+  };
 
   /** Arrows, Home and End on the analysis board. */
   stepAnalysis = (step: Step): void => {
