@@ -1,11 +1,4 @@
-import {
-  ChevronLeft,
-  ChevronRight,
-  ChevronsLeft,
-  ChevronsRight,
-  FolderOpen,
-  TriangleAlert,
-} from 'lucide-preact';
+import { FolderOpen } from 'lucide-preact';
 import type { ComponentChildren } from 'preact';
 import { useRef, useState } from 'preact/hooks';
 import type { GameReview, ReviewPly } from '../chess/review';
@@ -13,6 +6,7 @@ import { Button } from '../ui/Button';
 import { Card } from '../ui/Card';
 import type { ReviewCount } from './analysisController';
 import { EvalGraph } from './EvalGraph';
+import { NavigationRow } from './NavigationRow';
 import { SummaryCard } from './SummaryCard';
 import { VerdictCard } from './VerdictCard';
 
@@ -31,6 +25,8 @@ export interface AnalysisPanelProps {
   progress: ReviewCount | null;
   error: string | null;
   hasMoves: boolean;
+  /** The navigation row sits in the panel (wide window); otherwise it is under the board. */
+  navInPanel: boolean;
   /** The players of the loaded game, when known. */
   players: { white: string; black: string } | null;
   /** The tree has moves and no review: "Lancer le bilan de la partie" is offered. */
@@ -125,43 +121,6 @@ function EntryCard({
   );
 }
 
-function NavigationRow(p: AnalysisPanelProps) {
-  return (
-    <div class="flex gap-2" data-testid="analysis-nav">
-      <Button title="Début" aria-label="Début" disabled={p.atStart} onClick={p.onStart}>
-        <ChevronsLeft size={16} aria-hidden />
-      </Button>
-      <Button
-        title="Coup précédent (flèche gauche)"
-        aria-label="Coup précédent"
-        disabled={p.atStart}
-        onClick={p.onBack}
-      >
-        <ChevronLeft size={16} aria-hidden />
-      </Button>
-      <Button
-        title="Coup suivant (flèche droite)"
-        aria-label="Coup suivant"
-        disabled={p.atEnd}
-        onClick={p.onForward}
-      >
-        <ChevronRight size={16} aria-hidden />
-      </Button>
-      <Button title="Fin" aria-label="Fin" disabled={p.atEnd} onClick={p.onEnd}>
-        <ChevronsRight size={16} aria-hidden />
-      </Button>
-      <Button
-        class="flex-1"
-        disabled={!p.review}
-        onClick={p.onNextMistake}
-        icon={<TriangleAlert size={16} aria-hidden />}
-      >
-        Erreur suivante
-      </Button>
-    </div>
-  );
-}
-
 function SummaryTab({
   review,
   players,
@@ -209,7 +168,18 @@ export function AnalysisPanel(p: AnalysisPanelProps) {
         onPreview={p.onPreview}
         onTryBetter={p.onTryBetter}
       />
-      <NavigationRow {...p} />
+      {p.navInPanel && (
+        <NavigationRow
+          atStart={p.atStart}
+          atEnd={p.atEnd}
+          hasReview={p.review !== null}
+          onStart={p.onStart}
+          onBack={p.onBack}
+          onForward={p.onForward}
+          onEnd={p.onEnd}
+          onNextMistake={p.onNextMistake}
+        />
+      )}
       {plies.length > 0 && <EvalGraph plies={plies} currentPly={p.currentPly} onPly={p.onPly} />}
       <Card class="flex flex-col gap-3 !p-4">
         <div class="flex gap-1" role="tablist">

@@ -12,6 +12,7 @@ import { EngineTab } from './EngineTab';
 import { MoveTreeView } from './MoveTreeView';
 import { freeText } from './reviewRules';
 import { PasteField } from './PasteField';
+import { NavigationRow } from './NavigationRow';
 import { useEffect } from 'preact/hooks';
 
 export interface AnalysisSideProps {
@@ -27,6 +28,8 @@ export interface AnalysisSideProps {
   onPaste: (text: string) => void;
   onPlayFromHere: () => void;
   onAsk: (question: string) => void;
+  /** The navigation row is in the panel (default), or under the board on a narrow window. */
+  navInPanel?: boolean;
 }
 
 function MovesTab(p: AnalysisSideProps & { notation: Notation }) {
@@ -112,6 +115,7 @@ export function AnalysisSide(p: AnalysisSideProps) {
       progress={a.progress.value}
       error={a.error.value}
       hasMoves={a.hasMoves.value}
+      navInPanel={p.navInPanel ?? true}
       players={a.players.value}
       canReview={!review && tree.root.children.length > 0}
       currentPly={node.ply}
@@ -155,6 +159,24 @@ export function AnalysisSide(p: AnalysisSideProps) {
           onAnalyse={p.onPaste}
         />
       }
+    />
+  );
+}
+
+/** The navigation row on its own, for under the board on a narrow window. */
+export function AnalysisNavigation({ analysis: a }: { analysis: AnalysisController }) {
+  if (!a.hasMoves.value && !a.loading.value) return null;
+  const node = a.current.value;
+  return (
+    <NavigationRow
+      atStart={node.parentId === null}
+      atEnd={node.children.length === 0}
+      hasReview={a.review.value !== null}
+      onStart={() => a.goToStart()}
+      onBack={() => a.goBack()}
+      onForward={() => a.goForward()}
+      onEnd={() => a.goToEnd()}
+      onNextMistake={() => a.nextMistake()}
     />
   );
 }

@@ -1,7 +1,7 @@
 import { batch, computed, signal } from '@preact/signals';
 import type { PositionAnalysis } from '../chess/engine';
 import type { Notation } from '../chess/notation';
-import { readGameText, stoppedText } from '../chess/gameText';
+import { readGameText, stoppedText, type StoppedMove } from '../chess/gameText';
 import { parsePgnHeaders } from '../chess/pgn';
 import { repairTagLines } from '../chess/pgnTags';
 import type { GameReview, ReviewPly, ReviewProgress } from '../chess/review';
@@ -230,7 +230,8 @@ export class AnalysisController {
       this.players.value = playersOf(pgn, saved);
     });
     if (saved) this.saved = { tree, pgn: tree.toPgn() };
-    if (moves > 0) void this.runReview(tree, reviewText(pgn, tree, stopped !== null), saved);
+    if (moves > 0)
+      void this.runReview(tree, reviewText(pgn, tree, stopped !== null), saved, stopped);
     return moves;
   }
 
@@ -319,7 +320,12 @@ export class AnalysisController {
     this.players.value = null;
   }
 
-  private async runReview(tree: MoveTree, pgn: string, saved?: SavedGame): Promise<void> {
+  private async runReview(
+    tree: MoveTree,
+    pgn: string,
+    saved?: SavedGame,
+    stopped?: StoppedMove | null,
+  ): Promise<void> {
     const onProgress = (done: number, total: number) => {
       if (this.tree.value === tree) this.progress.value = { done, total };
     };
@@ -345,7 +351,9 @@ export class AnalysisController {
       if (this.tree.value !== tree) return;
       const text = e instanceof Error ? failureText(e, SERVER_UNREACHABLE) : '';
       const message = text || 'erreur serveur';
-      this.error.value = `Bilan impossible : ${message}`;
+      // Where the text stopped stays said.
+      const cut = stopped ? `${stoppedText(stopped)} ` : '';
+      this.error.value = `${cut}Bilan impossible : ${message}`;
     } finally {
       if (this.tree.value === tree) {
         batch(() => {

@@ -46,6 +46,8 @@ export interface BoardScreenProps {
   syncKey?: number;
   /** The mode's side panel. */
   panel: ComponentChildren;
+  /** Shown right under the board (the analysis steps on a narrow window). */
+  underBoard?: ComponentChildren;
   onMove: (uci: string) => void;
   onFlip: () => void;
   onShowProfile: (side: Side) => void;
@@ -129,6 +131,7 @@ export function BoardScreen(props: BoardScreenProps) {
           />
         </div>
         <div style={BAR_WIDTH}>{bar(orientation)}</div>
+        {props.underBoard && <div style={BAR_WIDTH}>{props.underBoard}</div>}
       </div>
       <div class="flex w-full flex-col gap-4 lg:w-[420px] lg:shrink-0">
         <Card class="flex items-center justify-between gap-3 !py-3">
