@@ -98,6 +98,7 @@ describe('settings screen', () => {
       label: 'Personne, uniquement Stockfish',
     });
     // A new server address restarts the health poll: the reachable server is seen at once.
+    await tab(page, 'Données');
     await page.getByLabel('Serveur PawnForge', { exact: true }).fill(health.url);
     await page.getByTestId('offline-badge').waitFor({ state: 'detached', ...WAIT });
 
@@ -111,11 +112,12 @@ describe('settings screen', () => {
     await page.getByText('Force du bot par défaut : 2000 Elo').waitFor(WAIT);
     await tab(page, 'Son');
     assert.equal(await page.getByRole('checkbox', { name: 'Sons activés' }).isChecked(), false);
-    await tab(page, 'Coach IA');
+    await tab(page, 'Données');
     assert.equal(
       await page.getByLabel('Serveur PawnForge', { exact: true }).inputValue(),
       health.url,
     );
+    await tab(page, 'Coach IA');
     assert.equal(
       await page
         .getByLabel('Qui répond quand tu poses une question ?')
