@@ -185,14 +185,15 @@ describe('settings screen', () => {
     assert.equal(doc.settings.boardTheme, 'rose');
     await status.getByText('Sauvegarde téléchargée.').waitFor(WAIT);
 
-    const asked = [];
-    page.once('dialog', (dialog) => {
-      asked.push(dialog.message());
-      void dialog.accept();
-    });
+    // The question comes in the app's own dialog.
     await page.getByRole('button', { name: 'Supprimer toutes mes parties' }).click();
+    await page
+      .getByRole('alertdialog', {
+        name: "Supprimer toutes les parties enregistrées ? C'est définitif.",
+      })
+      .getByRole('button', { name: 'Tout supprimer' })
+      .click();
     await status.getByText('Parties supprimées.').waitFor(WAIT);
-    assert.deepEqual(asked, ["Supprimer toutes les parties enregistrées ? C'est définitif."]);
     assert.deepEqual(await stored(page, 'pawnforge_saved_games_v1'), []);
 
     const chooser = page.getByTestId('restore-file');
