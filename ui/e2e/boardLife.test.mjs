@@ -318,6 +318,10 @@ describe('the analysis board and the bot game in Chromium', () => {
     assert.ok(nav.y > board.y + board.height, 'below the board');
     assert.ok(nav.y < opening.y, 'above the panel');
     assert.ok(nav.y + nav.height <= 844, 'on the first screen');
+    const row = await page
+      .getByTestId('analysis-nav')
+      .evaluate((e) => e.scrollWidth <= e.clientWidth);
+    assert.ok(row, 'the row fits its width');
     assert.equal(await page.getByTestId('analysis-nav').count(), 1);
     await shot(page, 'item12-analysis-after.png');
   });

@@ -21,7 +21,7 @@ export interface NavigationRowProps {
 /** Start, back, forward, end and the next error of the review. */
 export function NavigationRow(p: NavigationRowProps) {
   return (
-    <div class="flex gap-2" data-testid="analysis-nav">
+    <div class="flex gap-1 sm:gap-2" data-testid="analysis-nav">
       <Button title="Début" aria-label="Début" disabled={p.atStart} onClick={p.onStart}>
         <ChevronsLeft size={16} aria-hidden />
       </Button>
@@ -45,7 +45,7 @@ export function NavigationRow(p: NavigationRowProps) {
         <ChevronsRight size={16} aria-hidden />
       </Button>
       <Button
-        class="flex-1"
+        class="flex-1 whitespace-nowrap"
         disabled={!p.hasReview}
         onClick={p.onNextMistake}
         icon={<TriangleAlert size={16} aria-hidden />}
