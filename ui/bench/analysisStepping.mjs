@@ -216,7 +216,7 @@ try {
     const before = await taskMs();
     await tab.evaluate((d) => {
       const { app, settled } = window.__pfBench;
-      app.stepAnalysis(d);
+      app.stepAnalysis(d > 0 ? 'forward' : 'back');
       return settled();
     }, direction);
     return (await taskMs()) - before;

@@ -157,13 +157,16 @@ describe('desktop mode', () => {
 
   it('deletes a saved game by sending only its id, and the host keeps a whole list', async (t) => {
     const page = await openDesktop(t);
-    page.on('dialog', (dialog) => void dialog.accept());
     await page.getByText('Tout voir (2)').click();
     await page.getByText('Anand').waitFor(WAIT);
     await page
       .locator('div', { has: page.getByText('Anand') })
       .getByRole('button', { name: 'Supprimer cette partie' })
       .last()
+      .click();
+    await page
+      .getByRole('alertdialog', { name: 'Supprimer cette partie ?' })
+      .getByRole('button', { name: 'Supprimer' })
       .click();
     await page.getByText('Anand').waitFor({ state: 'detached', ...WAIT });
     const { call, list } = await page.evaluate(async () => {
@@ -223,7 +226,8 @@ describe('desktop mode', () => {
       .getByText('Analyser')
       .click();
     await page.getByTestId('board-screen-analysis').waitFor(WAIT);
-    await page.getByTestId('player-bar-white').getByText('Blancs').waitFor(WAIT);
+    // The game's own players, before and after the review.
+    await page.getByTestId('player-bar-white').getByText('Anand').waitFor(WAIT);
     // No engine and no server here: the review fails with a message, the game stays readable.
     await page.getByText(/^Bilan impossible : /).waitFor(WAIT);
     await page.locator('button[title="Fin"]').click();

@@ -98,6 +98,7 @@ describe('settings screen', () => {
       label: 'Personne, uniquement Stockfish',
     });
     // A new server address restarts the health poll: the reachable server is seen at once.
+    await tab(page, 'Données');
     await page.getByLabel('Serveur PawnForge', { exact: true }).fill(health.url);
     await page.getByTestId('offline-badge').waitFor({ state: 'detached', ...WAIT });
 
@@ -111,11 +112,12 @@ describe('settings screen', () => {
     await page.getByText('Force du bot par défaut : 2000 Elo').waitFor(WAIT);
     await tab(page, 'Son');
     assert.equal(await page.getByRole('checkbox', { name: 'Sons activés' }).isChecked(), false);
-    await tab(page, 'Coach IA');
+    await tab(page, 'Données');
     assert.equal(
       await page.getByLabel('Serveur PawnForge', { exact: true }).inputValue(),
       health.url,
     );
+    await tab(page, 'Coach IA');
     assert.equal(
       await page
         .getByLabel('Qui répond quand tu poses une question ?')
@@ -183,14 +185,15 @@ describe('settings screen', () => {
     assert.equal(doc.settings.boardTheme, 'rose');
     await status.getByText('Sauvegarde téléchargée.').waitFor(WAIT);
 
-    const asked = [];
-    page.once('dialog', (dialog) => {
-      asked.push(dialog.message());
-      void dialog.accept();
-    });
+    // The question comes in the app's own dialog.
     await page.getByRole('button', { name: 'Supprimer toutes mes parties' }).click();
+    await page
+      .getByRole('alertdialog', {
+        name: "Supprimer toutes les parties enregistrées ? C'est définitif.",
+      })
+      .getByRole('button', { name: 'Tout supprimer' })
+      .click();
     await status.getByText('Parties supprimées.').waitFor(WAIT);
-    assert.deepEqual(asked, ["Supprimer toutes les parties enregistrées ? C'est définitif."]);
     assert.deepEqual(await stored(page, 'pawnforge_saved_games_v1'), []);
 
     const chooser = page.getByTestId('restore-file');

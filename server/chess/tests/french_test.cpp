@@ -105,7 +105,7 @@ TEST(LookupOpening, LongestPrefixOfTheTable) {
   EXPECT_EQ(name({}), "null");
   EXPECT_EQ(name({"e4", "e5", "Nf3", "Nc6", "Bb5+"}), "C40 Début du Cavalier Roi");
   EXPECT_EQ(name({"d4", "Nf6", "c4", "e6", "g3", "d5"}), "E00 Ouverture Catalane");
-  EXPECT_EQ(openingTable().size(), 45u);
+  EXPECT_EQ(openingTable().size(), 69u);
 }
 
 TEST(LookupOpening, LoadsAnotherTableAndKeepsTheOldOneOnFailure) {

@@ -1,11 +1,4 @@
-import {
-  ChevronLeft,
-  ChevronRight,
-  ChevronsLeft,
-  ChevronsRight,
-  FolderOpen,
-  TriangleAlert,
-} from 'lucide-preact';
+import { FolderOpen } from 'lucide-preact';
 import type { ComponentChildren } from 'preact';
 import { useRef, useState } from 'preact/hooks';
 import type { GameReview, ReviewPly } from '../chess/review';
@@ -13,6 +6,7 @@ import { Button } from '../ui/Button';
 import { Card } from '../ui/Card';
 import type { ReviewCount } from './analysisController';
 import { EvalGraph } from './EvalGraph';
+import { NavigationRow } from './NavigationRow';
 import { SummaryCard } from './SummaryCard';
 import { VerdictCard } from './VerdictCard';
 
@@ -31,6 +25,10 @@ export interface AnalysisPanelProps {
   progress: ReviewCount | null;
   error: string | null;
   hasMoves: boolean;
+  /** The navigation row sits in the panel (wide window); otherwise it is under the board. */
+  navInPanel: boolean;
+  /** The players of the loaded game, when known. */
+  players: { white: string; black: string } | null;
   /** The tree has moves and no review: "Lancer le bilan de la partie" is offered. */
   canReview: boolean;
   currentPly: number;
@@ -40,6 +38,8 @@ export interface AnalysisPanelProps {
   freeText: string;
   previewing: boolean;
   onImport: (file: File) => void;
+  /** The entry card's paste field. */
+  pasteField: ComponentChildren;
   onReview: () => void;
   onStart: () => void;
   onBack: () => void;
@@ -83,7 +83,15 @@ export function PgnChooser({
   );
 }
 
-function EntryCard({ error, onImport }: { error: string | null; onImport: (f: File) => void }) {
+function EntryCard({
+  error,
+  onImport,
+  pasteField,
+}: {
+  error: string | null;
+  onImport: (f: File) => void;
+  pasteField: ComponentChildren;
+}) {
   return (
     <Card class="flex flex-col gap-3" data-testid="analysis-entry">
       <h2 class="text-lg font-bold text-zinc-100">Que veux-tu analyser ?</h2>
@@ -99,6 +107,7 @@ function EntryCard({ error, onImport }: { error: string | null; onImport: (f: Fi
           </Button>
         )}
       </PgnChooser>
+      {pasteField}
       <p class="text-sm text-zinc-400">
         Ou déplace directement les pièces sur l'échiquier pour explorer une position. Tes parties
         jouées se trouvent dans l'onglet « Mes parties ».
@@ -112,52 +121,29 @@ function EntryCard({ error, onImport }: { error: string | null; onImport: (f: Fi
   );
 }
 
-function NavigationRow(p: AnalysisPanelProps) {
-  return (
-    <div class="flex gap-2" data-testid="analysis-nav">
-      <Button title="Début" aria-label="Début" disabled={p.atStart} onClick={p.onStart}>
-        <ChevronsLeft size={16} aria-hidden />
-      </Button>
-      <Button
-        title="Coup précédent (flèche gauche)"
-        aria-label="Coup précédent"
-        disabled={p.atStart}
-        onClick={p.onBack}
-      >
-        <ChevronLeft size={16} aria-hidden />
-      </Button>
-      <Button
-        title="Coup suivant (flèche droite)"
-        aria-label="Coup suivant"
-        disabled={p.atEnd}
-        onClick={p.onForward}
-      >
-        <ChevronRight size={16} aria-hidden />
-      </Button>
-      <Button title="Fin" aria-label="Fin" disabled={p.atEnd} onClick={p.onEnd}>
-        <ChevronsRight size={16} aria-hidden />
-      </Button>
-      <Button
-        class="flex-1"
-        disabled={!p.review}
-        onClick={p.onNextMistake}
-        icon={<TriangleAlert size={16} aria-hidden />}
-      >
-        Erreur suivante
-      </Button>
-    </div>
-  );
-}
-
-function SummaryTab({ review }: { review: GameReview | null }) {
+function SummaryTab({
+  review,
+  players,
+}: {
+  review: GameReview | null;
+  players: { white: string; black: string } | null;
+}) {
   if (!review)
     return (
       <p class="text-sm text-zinc-400">Lance le bilan pour voir la précision de chaque joueur.</p>
     );
   return (
     <div class="flex gap-3">
-      <SummaryCard side="white" name={review.headers.white} summary={review.whiteSummary} />
-      <SummaryCard side="black" name={review.headers.black} summary={review.blackSummary} />
+      <SummaryCard
+        side="white"
+        name={players?.white || review.headers.white}
+        summary={review.whiteSummary}
+      />
+      <SummaryCard
+        side="black"
+        name={players?.black || review.headers.black}
+        summary={review.blackSummary}
+      />
     </div>
   );
 }
@@ -165,7 +151,8 @@ function SummaryTab({ review }: { review: GameReview | null }) {
 /** The analysis board's side panel, top to bottom. */
 export function AnalysisPanel(p: AnalysisPanelProps) {
   const [tab, setTab] = useState<AnalysisTab>('summary');
-  if (!p.hasMoves && !p.loading) return <EntryCard error={p.error} onImport={p.onImport} />;
+  if (!p.hasMoves && !p.loading)
+    return <EntryCard error={p.error} onImport={p.onImport} pasteField={p.pasteField} />;
   const plies = p.review?.plies ?? [];
   return (
     <div class="flex flex-col gap-4" data-testid="analysis-panel">
@@ -181,7 +168,18 @@ export function AnalysisPanel(p: AnalysisPanelProps) {
         onPreview={p.onPreview}
         onTryBetter={p.onTryBetter}
       />
-      <NavigationRow {...p} />
+      {p.navInPanel && (
+        <NavigationRow
+          atStart={p.atStart}
+          atEnd={p.atEnd}
+          hasReview={p.review !== null}
+          onStart={p.onStart}
+          onBack={p.onBack}
+          onForward={p.onForward}
+          onEnd={p.onEnd}
+          onNextMistake={p.onNextMistake}
+        />
+      )}
       {plies.length > 0 && <EvalGraph plies={plies} currentPly={p.currentPly} onPly={p.onPly} />}
       <Card class="flex flex-col gap-3 !p-4">
         <div class="flex gap-1" role="tablist">
@@ -203,7 +201,7 @@ export function AnalysisPanel(p: AnalysisPanelProps) {
           ))}
         </div>
         <div role="tabpanel">
-          {tab === 'summary' && <SummaryTab review={p.review} />}
+          {tab === 'summary' && <SummaryTab review={p.review} players={p.players} />}
           {tab === 'moves' && p.movesTab}
           {tab === 'coach' && p.coachTab}
           {tab === 'engine' && p.engineTab}

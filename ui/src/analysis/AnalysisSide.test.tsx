@@ -37,6 +37,7 @@ function mount(library: SavedGame[] = []) {
     library: () => library,
     saveGames,
     now: () => 1_700_000_000_000,
+    confirmRestart: () => true,
   });
   const utils = render(
     <AnalysisSide
@@ -46,6 +47,11 @@ function mount(library: SavedGame[] = []) {
       shownEval={{ evalCpWhite: 120, mateWhite: null, winPercentWhite: 61 }}
       onImport={(file) => void importFile(analysis, file)}
       onOpen={(pgn) => analysis.load(pgn)}
+      onPaste={(text) => {
+        const read = analysis.readPastedGame(text);
+        if ('error' in read) analysis.error.value = read.error;
+        else analysis.load(read.pgn, read.record);
+      }}
       onPlayFromHere={() => {}}
       onAsk={() => {}}
     />,

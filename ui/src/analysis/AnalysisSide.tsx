@@ -11,6 +11,9 @@ import { AnalysisPanel } from './AnalysisPanel';
 import { EngineTab } from './EngineTab';
 import { MoveTreeView } from './MoveTreeView';
 import { freeText } from './reviewRules';
+import { PasteField } from './PasteField';
+import { NavigationRow } from './NavigationRow';
+import { useEffect } from 'preact/hooks';
 
 export interface AnalysisSideProps {
   analysis: AnalysisController;
@@ -21,8 +24,12 @@ export interface AnalysisSideProps {
   onImport: (file: File) => void;
   /** `openAnalysis` without a saved game. */
   onOpen: (pgn: string) => void;
+  /** A pasted PGN or FEN (the paste field, or Ctrl+V anywhere on the screen). */
+  onPaste: (text: string) => void;
   onPlayFromHere: () => void;
   onAsk: (question: string) => void;
+  /** The navigation row is in the panel (default), or under the board on a narrow window. */
+  navInPanel?: boolean;
 }
 
 function MovesTab(p: AnalysisSideProps & { notation: Notation }) {
@@ -48,7 +55,7 @@ function MovesTab(p: AnalysisSideProps & { notation: Notation }) {
         <Button
           class="flex-1"
           icon={<RotateCcw size={16} aria-hidden />}
-          onClick={() => a.restart()}
+          onClick={() => void a.restart()}
         >
           Recommencer
         </Button>
@@ -57,9 +64,37 @@ function MovesTab(p: AnalysisSideProps & { notation: Notation }) {
   );
 }
 
+/** Ctrl+V of a PGN or a FEN anywhere on the screen but in a field. */
+function useWindowPaste(onPaste: (text: string) => void) {
+  useEffect(() => {
+    const editable = (t: EventTarget | null) => {
+      const el = t as HTMLElement | null;
+      return !!el && (el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' || el.isContentEditable);
+    };
+    // WebKit offers the paste command outside editable text only when "beforepaste" is taken.
+    const before = (e: Event) => {
+      if (!editable(e.target)) e.preventDefault();
+    };
+    const paste = (e: ClipboardEvent) => {
+      if (editable(e.target)) return;
+      const text = e.clipboardData?.getData('text/plain') ?? '';
+      if (text.trim() === '') return;
+      e.preventDefault();
+      onPaste(text);
+    };
+    window.addEventListener('beforepaste', before);
+    window.addEventListener('paste', paste);
+    return () => {
+      window.removeEventListener('beforepaste', before);
+      window.removeEventListener('paste', paste);
+    };
+  }, [onPaste]);
+}
+
 /** The analysis screen's panel, fed from the analysis and coach controllers. */
 export function AnalysisSide(p: AnalysisSideProps) {
   const a = p.analysis;
+  useWindowPaste(p.onPaste);
   const node = a.current.value;
   const tree = a.tree.value;
   const review = a.review.value;
@@ -80,6 +115,8 @@ export function AnalysisSide(p: AnalysisSideProps) {
       progress={a.progress.value}
       error={a.error.value}
       hasMoves={a.hasMoves.value}
+      navInPanel={p.navInPanel ?? true}
+      players={a.players.value}
       canReview={!review && tree.root.children.length > 0}
       currentPly={node.ply}
       atStart={node.parentId === null}
@@ -88,6 +125,13 @@ export function AnalysisSide(p: AnalysisSideProps) {
       freeText={text}
       previewing={a.previewing.value}
       onImport={p.onImport}
+      pasteField={
+        <PasteField
+          value={a.pastedPgn.value}
+          onInput={(t) => (a.pastedPgn.value = t)}
+          onSubmit={p.onPaste}
+        />
+      }
       onReview={() => p.onOpen(tree.toPgn())}
       onStart={() => a.goToStart()}
       onBack={() => a.goBack()}
@@ -112,9 +156,27 @@ export function AnalysisSide(p: AnalysisSideProps) {
           notation={notation}
           pasted={a.pastedPgn.value}
           onPaste={(t) => (a.pastedPgn.value = t)}
-          onAnalyse={p.onOpen}
+          onAnalyse={p.onPaste}
         />
       }
+    />
+  );
+}
+
+/** The navigation row on its own, for under the board on a narrow window. */
+export function AnalysisNavigation({ analysis: a }: { analysis: AnalysisController }) {
+  if (!a.hasMoves.value && !a.loading.value) return null;
+  const node = a.current.value;
+  return (
+    <NavigationRow
+      atStart={node.parentId === null}
+      atEnd={node.children.length === 0}
+      hasReview={a.review.value !== null}
+      onStart={() => a.goToStart()}
+      onBack={() => a.goBack()}
+      onForward={() => a.goForward()}
+      onEnd={() => a.goToEnd()}
+      onNextMistake={() => a.nextMistake()}
     />
   );
 }

@@ -6,6 +6,7 @@ import type { SavedGame } from '../library/library';
 import {
   AnalysisController,
   matchReviewEntry,
+  UNREADABLE_PASTE,
   UNREADABLE_PGN,
   type AnalysisDeps,
 } from './analysisController';
@@ -26,6 +27,7 @@ function setup(library: SavedGame[] = []) {
     library: () => library,
     saveGames: vi.fn(),
     now: () => 1_700_000_000_000,
+    confirmRestart: vi.fn(() => true),
   };
   return { ctl: new AnalysisController(deps), deps, reviews };
 }
@@ -81,7 +83,7 @@ describe('AnalysisController.load', () => {
     expect(ctl.loading.value).toBe(true);
     expect(ctl.current.value.ply).toBe(0);
 
-    ctl.restart();
+    await ctl.restart();
     reviews[1].reject(new Error('Erreur Game Review (500)'));
     await flush();
     expect(ctl.error.value).toBeNull();
@@ -128,7 +130,7 @@ describe('review progress', () => {
 
     ctl.load(GAME);
     const stale = vi.mocked(deps.requestReview).mock.calls[1][2]!;
-    ctl.restart();
+    await ctl.restart();
     stale(3, 5);
     expect(ctl.progress.value).toBeNull();
   });
@@ -286,5 +288,91 @@ describe('matchReviewEntry', () => {
     tree.goToEnd();
     tree.playUci('f1c4');
     expect(matchReviewEntry(review, tree.current)).toBeNull();
+  });
+});
+
+describe('games opened or pasted', () => {
+  it.each<[string, string, Partial<SavedGame>]>([
+    [
+      'dated by its own date tag, with its players and event',
+      '[Event "Opéra de Paris"]\n[Date "1858.11.02"]\n[White "Paul Morphy"]\n[Black "Duc"]\n[Result "1-0"]\n\n1. e4 e5 1-0',
+      {
+        mode: 'imported',
+        whiteName: 'Paul Morphy',
+        blackName: 'Duc',
+        event: 'Opéra de Paris',
+        resultLabel: '1-0',
+        timestamp: new Date(1858, 10, 2).getTime(),
+        playedAt: '02/11/1858',
+      },
+    ],
+    [
+      'dated by the import when its date is partly unknown',
+      '[Date "2024.??.??"]\n[Event "?"]\n\n1. d4 *',
+      { timestamp: 1_700_000_000_000, whiteName: 'Blancs', resultLabel: 'Importée' },
+    ],
+  ])('a pasted game is stored %s', (_, text, expected) => {
+    const { ctl, deps } = setup();
+    const read = ctl.readPastedGame(text);
+    expect('record' in read && read.record).toMatchObject(expected);
+    expect(deps.saveGames).toHaveBeenCalledWith([expect.objectContaining(expected)]);
+    if (!('event' in expected)) expect('record' in read && read.record.event).toBeUndefined();
+  });
+
+  it('keeps the legal part of a bad paste, stores that part and says where it stopped', () => {
+    const { ctl, deps } = setup();
+    const text = '[White "Ana"]\n\n1. e4 e5 2. Nf3 Nc6 3. Fxh7 Nf6';
+    const read = ctl.readPastedGame(text);
+    if (!('record' in read)) throw new Error('not read');
+    expect(read.record.pgn).not.toContain('Fxh7');
+    expect(read.record.pgn).toContain('[White "Ana"]');
+    ctl.load(read.pgn, read.record);
+    expect(ctl.tree.value.getMainlineNodes().map((n) => n.san)).toEqual(['e4', 'e5', 'Nf3', 'Nc6']);
+    expect(ctl.error.value).toBe("Coup 3 illisible (Fxh7) : la partie s'arrête là.");
+    expect(vi.mocked(deps.requestReview).mock.calls[0][1]).not.toContain('Fxh7');
+  });
+
+  it('a paste without a legal move changes nothing and stores nothing', () => {
+    const { ctl, deps } = setup();
+    ctl.load(GAME);
+    const tree = ctl.tree.value;
+    vi.mocked(deps.saveGames).mockClear();
+    expect(ctl.readPastedGame('1. Fxh7 Cf6')).toEqual({ error: UNREADABLE_PASTE });
+    expect(ctl.tree.value).toBe(tree);
+    expect(deps.saveGames).not.toHaveBeenCalled();
+  });
+});
+
+describe('"Recommencer"', () => {
+  const stored = { id: 'g', pgn: GAME } as SavedGame;
+  it.each<[string, (ctl: AnalysisController) => void, boolean, boolean, boolean]>([
+    ['explored moves, refused: kept', (c) => c.playUci('e2e4'), false, true, false],
+    ['explored moves, accepted: cleared', (c) => c.playUci('e2e4'), true, true, true],
+    [
+      'a variation added to a stored game, refused: kept',
+      (c) => {
+        c.load(GAME, stored);
+        c.goToPly(1);
+        c.playUci('g8f6');
+      },
+      false,
+      true,
+      false,
+    ],
+    [
+      'a stored game as it was: cleared without a question',
+      (c) => c.load(GAME, stored),
+      false,
+      false,
+      true,
+    ],
+  ])('%s', async (_, prepare, answer, asked, cleared) => {
+    const { ctl, deps } = setup();
+    deps.confirmRestart = vi.fn(() => answer);
+    prepare(ctl);
+    const before = ctl.tree.value;
+    await ctl.restart();
+    expect(vi.mocked(deps.confirmRestart).mock.calls.length).toBe(asked ? 1 : 0);
+    expect(ctl.tree.value !== before).toBe(cleared);
   });
 });

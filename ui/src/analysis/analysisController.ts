@@ -1,7 +1,9 @@
 import { batch, computed, signal } from '@preact/signals';
 import type { PositionAnalysis } from '../chess/engine';
 import type { Notation } from '../chess/notation';
+import { readGameText, stoppedText, type StoppedMove } from '../chess/gameText';
 import { parsePgnHeaders } from '../chess/pgn';
+import { repairTagLines } from '../chess/pgnTags';
 import type { GameReview, ReviewPly, ReviewProgress } from '../chess/review';
 import { MoveTree, type MoveNode } from '../chess/tree';
 import { NEUTRAL_EVAL, type EvalTriple } from '../board/evalValue';
@@ -11,6 +13,9 @@ import { looksLikeText, NOT_TEXT, READ_FAILED, reviewText } from './pgnInput';
 import { nextMistakePly, practiceText, type PracticeEntry } from './reviewRules';
 
 export const UNREADABLE_PGN = 'Fichier illisible : aucun coup valide trouvé.';
+/** A pasted text that is neither a position nor a game with a playable move. */
+export const UNREADABLE_PASTE =
+  "Texte illisible : ni position FEN ni coup valide, rien n'a changé.";
 const SERVER_UNREACHABLE = 'serveur PawnForge injoignable';
 
 export interface AnalysisDeps {
@@ -20,6 +25,8 @@ export interface AnalysisDeps {
   library: () => readonly SavedGame[];
   saveGames: (records: SavedGame[]) => void;
   now: () => number;
+  /** Asks before "Recommencer" throws away moves stored nowhere. */
+  confirmRestart: () => boolean | Promise<boolean>;
 }
 
 /** The review entry of a node: same ply, same position (a variation at that depth has none). */
@@ -29,19 +36,54 @@ export function matchReviewEntry(review: GameReview | null, node: MoveNode): Rev
   return entry && entry.fenAfter === node.fen ? entry : null;
 }
 
-/** Record for a PGN file opened from disk. */
+/**
+ * The day a PGN's date tag names ("1858.11.02"), as local midnight in ms; null when the tag
+ * is missing, partly unknown ("2024.??.??") or not a real day.
+ */
+export function pgnDate(tag: string | undefined): number | null {
+  const m = /^(\d{4})[.\-/](\d{2})[.\-/](\d{2})$/.exec(tag?.trim() ?? '');
+  if (!m) return null;
+  const [y, mo, d] = [Number(m[1]), Number(m[2]), Number(m[3])];
+  const day = new Date(y, mo - 1, d);
+  day.setFullYear(y);
+  if (day.getFullYear() !== y || day.getMonth() !== mo - 1 || day.getDate() !== d) return null;
+  return day.getTime();
+}
+
+/**
+ * Record for a game opened from a file or pasted: its players, event and result from its
+ * tags, dated by its own date tag (the import time when it has none).
+ */
 export function importedRecord(pgn: string, now: number): SavedGame {
   const headers = parsePgnHeaders(pgn);
-  return {
+  const played = pgnDate(headers.date);
+  const record: SavedGame = {
     id: `import_${now}`,
-    timestamp: now,
-    playedAt: playedAtText(now),
+    timestamp: played ?? now,
+    playedAt: played === null ? playedAtText(now) : new Date(played).toLocaleDateString('fr-FR'),
     mode: 'imported',
     whiteName: headers.white,
     blackName: headers.black,
     resultLabel: headers.result ?? 'Importée',
     pgn,
   };
+  const event = eventTag(pgn);
+  if (event) record.event = event;
+  return record;
+}
+
+/** The names of a game's players, when it names them. */
+function playersOf(pgn: string, saved?: SavedGame): { white: string; black: string } | null {
+  if (saved) return { white: saved.whiteName, black: saved.blackName };
+  const headers = parsePgnHeaders(pgn);
+  if (headers.white === 'Blancs' && headers.black === 'Noirs') return null;
+  return { white: headers.white, black: headers.black };
+}
+
+/** The Event tag, unless empty or "?". */
+function eventTag(pgn: string): string | undefined {
+  const value = /\[Event\s+"([^"]*)"\]/i.exec(repairTagLines(pgn))?.[1].trim();
+  return value && value !== '?' ? value : undefined;
 }
 
 /** What a chosen file gave: its text and library record, or why it cannot be opened. */
@@ -69,6 +111,8 @@ export class AnalysisController {
   readonly practiceText = signal<string | null>(null);
   readonly pastedPgn = signal('');
   readonly live = signal<PositionAnalysis | null>(null);
+  /** Who played the loaded game: its library record's names, else its tags' (none by default). */
+  readonly players = signal<{ white: string; black: string } | null>(null);
   readonly remembered = signal<EvalTriple>(NEUTRAL_EVAL);
 
   readonly current = computed(() => {
@@ -83,6 +127,9 @@ export class AnalysisController {
     void this.version.value;
     return this.tree.value.root.children.length > 0 || this.practiceText.value !== null;
   });
+
+  /** The tree last loaded from a library record, as it was then. */
+  private saved: { tree: MoveTree; pgn: string } | null = null;
 
   constructor(private readonly deps: AnalysisDeps) {}
 
@@ -147,12 +194,27 @@ export class AnalysisController {
     this.previewing.value = !this.previewing.value;
   }
 
-  /** "Recommencer": a fresh board; orientation and coach stay as they are. */
-  restart(): void {
+  /** Moves on the board that no library record holds (explored, or added to a loaded game). */
+  hasUnsavedMoves(): boolean {
+    const tree = this.tree.peek();
+    if (tree.root.children.length === 0) return false;
+    return this.saved?.tree !== tree || tree.toPgn() !== this.saved.pgn;
+  }
+
+  /**
+   * "Recommencer": a fresh board; orientation and coach stay as they are. Asks first when
+   * moves would be lost; false when the player kept them.
+   */
+  async restart(): Promise<boolean> {
+    if (this.hasUnsavedMoves()) {
+      const tree = this.tree.peek();
+      if (!(await this.deps.confirmRestart()) || this.tree.peek() !== tree) return false;
+    }
     batch(() => {
       this.replaceTree(new MoveTree());
       this.error.value = null;
     });
+    return true;
   }
 
   /**
@@ -160,16 +222,47 @@ export class AnalysisController {
    * switches screens. A review that ends after the tree was replaced changes nothing.
    */
   load(pgn: string, saved?: SavedGame): number {
-    const tree = new MoveTree();
-    const moves = tree.loadPgnMoves(pgn);
-    tree.goToStart();
+    const { tree, moves, stopped } = readGameText(pgn);
     batch(() => {
       this.replaceTree(tree);
-      this.error.value = moves === 0 ? UNREADABLE_PGN : null;
+      this.error.value = moves === 0 ? UNREADABLE_PGN : stopped ? stoppedText(stopped) : null;
       if (moves > 0) this.loading.value = true;
+      this.players.value = playersOf(pgn, saved);
     });
-    if (moves > 0) void this.runReview(tree, reviewText(pgn, tree), saved);
+    if (saved) this.saved = { tree, pgn: tree.toPgn() };
+    if (moves > 0)
+      void this.runReview(tree, reviewText(pgn, tree, stopped !== null), saved, stopped);
     return moves;
+  }
+
+  /** A pasted position: a fresh board from it. */
+  openPosition(fen: string): void {
+    batch(() => {
+      this.replaceTree(new MoveTree(fen));
+      this.error.value = null;
+    });
+  }
+
+  /**
+   * A pasted game, stored in the library as an imported game when a move of it can be played
+   * (the part that can, when it goes on with a move that cannot). A text without any such move
+   * changes nothing but the message.
+   */
+  readPastedGame(text: string): PgnFileResult {
+    if (!looksLikeText(text) || text.trim() === '') return { error: UNREADABLE_PASTE };
+    const record = this.importRecord(text);
+    return record ? { pgn: text, record } : { error: UNREADABLE_PASTE };
+  }
+
+  /** The library record of an opened or pasted text, stored; null when no move can be played. */
+  private importRecord(text: string): SavedGame | null {
+    const { tree, moves, stopped } = readGameText(text);
+    if (moves === 0) return null;
+    const pgn = stopped ? reviewText(text, tree, true) : text;
+    const known = this.deps.library().find((g) => g.pgn === pgn);
+    const record = known ?? importedRecord(pgn, this.deps.now());
+    this.deps.saveGames([record]);
+    return record;
   }
 
   /** An empty board with an error on the entry card (a file that could not be opened). */
@@ -211,9 +304,7 @@ export class AnalysisController {
       return { error: READ_FAILED };
     }
     if (!looksLikeText(pgn)) return { error: NOT_TEXT };
-    const known = this.deps.library().find((g) => g.pgn === pgn);
-    const record = known ?? importedRecord(pgn, this.deps.now());
-    if (new MoveTree().loadPgnMoves(pgn) > 0) this.deps.saveGames([record]);
+    const record = this.importRecord(pgn) ?? importedRecord(pgn, this.deps.now());
     return { pgn, record };
   }
 
@@ -226,9 +317,15 @@ export class AnalysisController {
     this.loading.value = false;
     this.progress.value = null;
     this.previewing.value = false;
+    this.players.value = null;
   }
 
-  private async runReview(tree: MoveTree, pgn: string, saved?: SavedGame): Promise<void> {
+  private async runReview(
+    tree: MoveTree,
+    pgn: string,
+    saved?: SavedGame,
+    stopped?: StoppedMove | null,
+  ): Promise<void> {
     const onProgress = (done: number, total: number) => {
       if (this.tree.value === tree) this.progress.value = { done, total };
     };
@@ -254,7 +351,9 @@ export class AnalysisController {
       if (this.tree.value !== tree) return;
       const text = e instanceof Error ? failureText(e, SERVER_UNREACHABLE) : '';
       const message = text || 'erreur serveur';
-      this.error.value = `Bilan impossible : ${message}`;
+      // Where the text stopped stays said.
+      const cut = stopped ? `${stoppedText(stopped)} ` : '';
+      this.error.value = `${cut}Bilan impossible : ${message}`;
     } finally {
       if (this.tree.value === tree) {
         batch(() => {

@@ -23,11 +23,12 @@ export function looksLikeText(text: string): boolean {
 
 /**
  * The text a review is asked for. Up to the server's limit, the text as received; above it
- * (a long file of many games, or heavy comments) the first game's tags followed by the main
- * line that was loaded, which is all a review reads, so the server can still review it.
+ * (a long file of many games, or heavy comments), or when the text goes on past a move that
+ * cannot be played (`cut`), the first game's tags followed by the main line that was loaded,
+ * which is all a review reads, so the server can still review it.
  */
-export function reviewText(pgn: string, tree: MoveTree): string {
-  if (pgn.length <= SERVER_PGN_LIMIT) return pgn;
+export function reviewText(pgn: string, tree: MoveTree, cut = false): string {
+  if (!cut && pgn.length <= SERVER_PGN_LIMIT) return pgn;
   const tags: string[] = [];
   for (const line of pgn.replace(/^\uFEFF/, '').split(/\r?\n/)) {
     const t = line.trim();

@@ -28,6 +28,8 @@ export interface HeaderProps {
   avatarColor: string;
   onNavigate: (mode: Mode) => void;
   onToggleSound: () => void;
+  /** Opens the settings' "Connexion" section. */
+  onOpenConnection: () => void;
 }
 
 const ICON_BUTTON =
@@ -41,6 +43,7 @@ export function Header({
   avatarColor,
   onNavigate,
   onToggleSound,
+  onOpenConnection,
 }: HeaderProps) {
   const current = activeTab(mode);
   return (
@@ -83,14 +86,17 @@ export function Header({
       </nav>
       <div class="ml-auto flex items-center gap-1">
         {!online && (
-          <span
-            class="inline-flex items-center gap-1.5 rounded-lg px-2 py-1 text-xs font-semibold whitespace-nowrap text-red-400"
+          <button
+            type="button"
+            class="inline-flex items-center gap-1.5 rounded-lg px-2 py-1 text-xs font-semibold whitespace-nowrap text-red-400 hover:bg-red-500/10"
             data-testid="offline-badge"
             title="Hors-ligne"
+            aria-label="Hors-ligne : voir la connexion"
+            onClick={onOpenConnection}
           >
             <WifiOff size={16} aria-hidden />
             <span class="hidden min-[420px]:inline">Hors-ligne</span>
-          </span>
+          </button>
         )}
         <button
           type="button"

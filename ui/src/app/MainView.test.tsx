@@ -47,6 +47,21 @@ const chooseMode = (option: string) => {
 };
 
 describe('settings screen inside the main view', () => {
+  it('"Hors-ligne" in the header opens the "Connexion" section of "Données"', async () => {
+    app.navigateTo('home');
+    fireEvent.click(await screen.findByTitle('Hors-ligne'));
+    await screen.findByText('Paramètres');
+    expect(screen.getByRole('tab', { name: 'Données' }).getAttribute('aria-selected')).toBe('true');
+    expect(screen.getByTestId('connection').textContent).toContain(
+      "Seuls les salles en ligne, l'import Chess.com et le coach du serveur",
+    );
+    // The gear opens the first tab again.
+    fireEvent.click(screen.getByTitle('Paramètres'));
+    expect(screen.getByRole('tab', { name: 'Échiquier' }).getAttribute('aria-selected')).toBe(
+      'true',
+    );
+  });
+
   it('the key typed in the settings is the one the coach uses, kept across screens', async () => {
     await screen.findByText('Paramètres');
     openTab('Coach IA');
@@ -70,7 +85,7 @@ describe('settings screen inside the main view', () => {
     fireEvent.input(screen.getByRole('slider'), { target: { value: '0.35' } });
     expect(sound.at(-1)).toEqual([true, 0.35]);
 
-    openTab('Coach IA');
+    openTab('Données');
     const field = screen.getByLabelText('Serveur PawnForge') as HTMLInputElement;
     const automatic = field.value;
     expect(checked).toEqual([automatic]);

@@ -96,6 +96,8 @@ function Screen({ app }: { app: AppController }) {
           timeControlLabels={TIME_LABELS}
           apiKey={app.coachKey.value}
           onApiKey={(key) => app.coachKey.set(key)}
+          initialTab={app.settingsTab.value}
+          online={app.online.value}
         />
       );
     default:
@@ -122,6 +124,7 @@ export function MainView({ app: given }: { app?: AppController } = {}) {
         avatarColor={settings.avatarColor}
         onNavigate={app.navigateTo}
         onToggleSound={app.toggleSound}
+        onOpenConnection={app.openConnection}
       />
       <main>
         <ResumeErrorNotice bot={app.bot} />

@@ -1,4 +1,5 @@
-import { AnalysisSide } from '../analysis/AnalysisSide';
+import { AnalysisNavigation, AnalysisSide } from '../analysis/AnalysisSide';
+import { useMediaQuery, WIDE_LAYOUT } from '../ui/useMediaQuery';
 import { BoardScreen } from '../board/BoardScreen';
 import type { BoardMode } from '../board/boardInputs';
 import type { Side } from '../chess/side';
@@ -12,6 +13,8 @@ import type { AppController } from './appController';
 /** The board screen of the current mode, fed from the app's controllers. */
 export function ModeBoardScreen({ app, mode }: { app: AppController; mode: BoardMode }) {
   const settings = app.settings.value;
+  // On a narrow window the review's steps sit right under the board, not below the panel.
+  const wide = useMediaQuery(WIDE_LAYOUT);
   const match = app.bot.match.value;
   const botSide: Side | null =
     mode === 'bot_match' && match ? (match.humanColor === 'white' ? 'black' : 'white') : null;
@@ -31,8 +34,10 @@ export function ModeBoardScreen({ app, mode }: { app: AppController; mode: Board
         shownEval={app.board.shownEval.value}
         onImport={(file) => void app.importPgnFile(file)}
         onOpen={(pgn) => app.openAnalysis(pgn)}
+        onPaste={app.pasteText}
         onPlayFromHere={app.playFromHere}
         onAsk={(q) => void app.askCoachQuestion(q)}
+        navInPanel={wide}
       />
     ) : mode === 'bot_match' ? (
       <BotPanel
@@ -64,6 +69,9 @@ export function ModeBoardScreen({ app, mode }: { app: AppController; mode: Board
       }
       syncKey={mode === 'multiplayer_match' ? app.room.boardSync.value : undefined}
       panel={panel}
+      underBoard={
+        mode === 'analysis' && !wide ? <AnalysisNavigation analysis={app.analysis} /> : undefined
+      }
       onMove={app.boardMove}
       onFlip={app.flip}
       onShowProfile={app.showProfile}

@@ -5,6 +5,7 @@ import type { MoveSoundFlags } from '../board/moveSound';
 import { SETTINGS_KEY } from '../settings/settings';
 import { resetStoreForTests } from '../platform/store';
 import { AppController, type AppOptions } from './appController';
+import type { SavedGame } from '../library/library';
 import type { AnalysisRequest } from './liveAnalysis';
 import type { PageAddress } from './navigation';
 import { fakeSocketFactory } from '../rooms/testing/fakeRoomSocket';
@@ -249,11 +250,11 @@ describe('the bot game in the app', () => {
     botAsked[1]('b8c6');
     await time.advance(700);
     expect(botSans(app)).toEqual(['e4', 'e5', 'Nf3']);
-    const clocks = app.bot.clocks.value;
+    const { white, black } = app.bot.clocks.value;
     // "Reprendre" on the same game goes back to it as it was, clocks included.
     app.resumeBotGame(app.library.games.value[0]);
     expect(app.mode.value).toBe('bot_match');
-    expect(app.bot.clocks.value).toBe(clocks);
+    expect(app.bot.clocks.value).toMatchObject({ white, black });
     expect(botAsked).toHaveLength(3);
     botAsked[2]('g8f6');
     await time.advance(700);
@@ -284,6 +285,50 @@ describe('the bot game in the app', () => {
     expect(app.board.bars.value.white.name).toBe('Bot Chaotique');
   });
 
+  it.each<[string, unknown, number, number | null]>([
+    ['with the clocks its record holds', { timeIdx: 2, white: 95_300, black: 12_100 }, 2, 12_100],
+    ['without a clock when the record holds none', undefined, 0, null],
+    [
+      'without a clock when the stored one is unusable',
+      { timeIdx: 9, white: 1, black: 1 },
+      0,
+      null,
+    ],
+    ['without a clock when a time is negative', { timeIdx: 2, white: -5, black: 1 }, 0, null],
+  ])('resumes a game after a restart %s', async (_, clock, timeIdx, black) => {
+    const ctx = setup();
+    current = ctx.app;
+    const { app, time } = ctx;
+    app.resumeBotGame({
+      id: 'bot_3_abcd',
+      timestamp: 3,
+      playedAt: '',
+      mode: 'bot',
+      whiteName: 'Joueur',
+      blackName: 'Bot Chaotique (900)',
+      resultLabel: 'En cours',
+      inProgress: true,
+      playerColor: 'white',
+      bot: { elo: 900, playstyle: 'chaotic' },
+      pgn: '1. e4 e5 2. Nf3 *',
+      ...(clock === undefined ? {} : { clock: clock as SavedGame['clock'] }),
+    });
+    expect(app.bot.match.value?.timeIdx).toBe(timeIdx);
+    expect(app.bot.clocks.value.black).toBe(black);
+    if (black === null) return;
+    // Black thinks from the moment the game is back on the board.
+    expect(app.bot.runningClock.value).toBe('black');
+    await time.advance(1_000);
+    ctx.botAsked.at(-1)!('b8c6');
+    await time.advance(700);
+    expect(app.bot.clocks.value.black).toBe(12_100 - 1_700 + 2_000);
+    expect(app.library.games.value[0].clock).toEqual({
+      timeIdx: 2,
+      white: 95_300,
+      black: 12_400,
+    });
+  });
+
   it('tells why a stored game cannot be resumed, until the next screen', () => {
     const { app } = setup();
     current = app;
@@ -312,7 +357,7 @@ describe('the bot game in the app', () => {
     const { app } = ctx;
     app.startBotGame('white');
     await play(ctx, 'e2e4', 'e7e5');
-    app.bot.resign();
+    await app.bot.resign();
     app.reviewBotGame();
     expect(app.mode.value).toBe('analysis');
     expect(app.analysis.tree.value.getMainlineNodes().map((n) => n.san)).toEqual(['e4', 'e5']);
@@ -327,6 +372,27 @@ describe('the bot game in the app', () => {
       playstyle: 'tricky',
     });
     expect(app.orientation.value).toBe('black');
+  });
+
+  it('"Voir le bilan" keeps the game\'s players and the player\'s side at the bottom', async () => {
+    const ctx = setup({ confirm: () => true });
+    current = ctx.app;
+    const { app, time } = ctx;
+    app.library.updateSettings({ name: 'Ana', botElo: 1200, botPlaystyle: 'chaotic' });
+    app.startBotGame('black');
+    ctx.botAsked.at(-1)!('e2e4');
+    await time.advance(700);
+    app.boardMove('e7e5');
+    await app.bot.resign();
+    // Another game stored later must not lend its side or names.
+    app.library.upsertGames([
+      { ...app.library.games.value[0], id: 'bot_9', timestamp: 9e12, playerColor: 'white' },
+    ]);
+    app.flip();
+    app.reviewBotGame();
+    expect(app.orientation.value).toBe('black');
+    const bars = app.board.bars.value;
+    expect([bars.white.name, bars.black.name]).toEqual(['Bot Chaotique (1200)', 'Ana']);
   });
 
   it('draws the hint on the board and clears it when the position changes', async () => {

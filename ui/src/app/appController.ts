@@ -49,6 +49,23 @@ import { APP_VERSION, getClientId } from '../server/client';
 import { getSessionId } from '../platform/store';
 import { fetchChessComProfile } from '../server/endpoints';
 import { autoSyncDue, syncChessCom } from '../profile/chessComSync';
+import { askConfirm, type Confirm } from '../ui/ConfirmDialog';
+import { pastedFen } from '../chess/gameText';
+import type { Step } from '../board/boardKeys';
+import { fenTurn } from '../chess/position';
+
+/** The app's dialog for "Abandonner la partie ?", a bot game's or a room's. */
+const resignQuestion: Confirm = (message) =>
+  askConfirm({ message, confirmLabel: 'Abandonner', destructive: true });
+
+/** "Recommencer" over moves stored nowhere. */
+const restartQuestion = () =>
+  askConfirm({
+    message: 'Recommencer avec un échiquier vide ?',
+    detail: 'Les coups joués ici ne sont enregistrés nulle part : ils seront perdus.',
+    confirmLabel: 'Recommencer',
+    destructive: true,
+  });
 
 export interface AppOptions {
   library?: LibraryController;
@@ -74,7 +91,9 @@ export interface AppOptions {
   time?: TimeSource;
   selectBotMove?: BotMoveSource;
   playGameEnd?: (win: boolean) => void;
-  confirm?: (message: string) => boolean;
+  confirm?: Confirm;
+  /** The question before "Recommencer" drops unsaved moves (tests answer it). */
+  confirmRestart?: () => boolean | Promise<boolean>;
   /** The Chess.com profile call of the account sync (tests script it). */
   fetchChessComProfile?: typeof fetchChessComProfile;
 }
@@ -130,6 +149,7 @@ export class AppController {
       library: () => lib.games.value,
       saveGames: (records) => lib.upsertGames(records),
       now,
+      confirmRestart: opts.confirmRestart ?? restartQuestion,
     });
     this.nav = new NavigationController(opts.address ?? browserAddress(), (target) => {
       this.bot.resumeError.value = null;
@@ -162,7 +182,7 @@ export class AppController {
         move: (flags) => this.playSound(flags),
         gameEnd: opts.playGameEnd ?? ((win) => soundPlayer.playGameEnd(win)),
       },
-      confirm: opts.confirm ?? ((message) => window.confirm(message)),
+      confirm: opts.confirm ?? resignQuestion,
       time: opts.time ?? (opts.now ? { ...realTime, now: opts.now } : realTime),
       random: opts.random ?? Math.random,
     });
@@ -194,7 +214,7 @@ export class AppController {
       openSocket: opts.openRoomSocket,
       copy: opts.copy,
       page: opts.page,
-      confirm: opts.confirm,
+      confirm: opts.confirm ?? resignQuestion,
       now,
     });
     this.stops.push(() => this.room.dispose());
@@ -301,12 +321,26 @@ export class AppController {
     if (result.fen === shown || !live || live.fen !== shown) this.analysis.live.value = result;
   }
 
-  navigateTo = (mode: Mode): void => this.nav.navigateTo(mode);
+  /** The settings tab shown first: "Données" when the header's "Hors-ligne" opened them. */
+  readonly settingsTab = signal<'board' | 'data'>('board');
 
-  /** Arrow keys on the analysis board. */
-  stepAnalysis = (direction: -1 | 1): void => {
-    if (direction < 0) this.analysis.goBack();
-    else this.analysis.goForward();
+  navigateTo = (mode: Mode): void => {
+    if (mode === 'settings') this.settingsTab.value = 'board';
+    this.nav.navigateTo(mode);
+  };
+
+  /** "Hors-ligne" in the header: the server's address and what works without it. */
+  openConnection = (): void => {
+    this.nav.navigateTo('settings');
+    this.settingsTab.value = 'data';
+  };
+
+  /** Arrows, Home and End on the analysis board. */
+  stepAnalysis = (step: Step): void => {
+    if (step === 'start') this.analysis.goToStart();
+    else if (step === 'back') this.analysis.goBack();
+    else if (step === 'forward') this.analysis.goForward();
+    else this.analysis.goToEnd();
   };
   flip = (): void => this.nav.flip();
 
@@ -345,6 +379,28 @@ export class AppController {
       this.coach.resetConversation();
       this.analysis.showLoadError(read.error);
       this.nav.navigateTo('analysis');
+      return;
+    }
+    this.openAnalysis(read.pgn, read.record);
+  };
+
+  /**
+   * A text pasted on the analysis screen: a FEN sets up that position, a PGN is stored as an
+   * imported game and opened as far as its moves can be played. Anything else changes nothing
+   * but the message.
+   */
+  pasteText = (text: string): void => {
+    const fen = pastedFen(text);
+    if (fen) {
+      this.nav.orientation.value = fenTurn(fen);
+      this.coach.resetConversation();
+      this.analysis.openPosition(fen);
+      this.nav.navigateTo('analysis');
+      return;
+    }
+    const read = this.analysis.readPastedGame(text);
+    if ('error' in read) {
+      this.analysis.error.value = read.error;
       return;
     }
     this.openAnalysis(read.pgn, read.record);
@@ -443,8 +499,10 @@ export class AppController {
   reviewBotGame = (): void => {
     const match = this.bot.match.peek();
     if (!match) return;
-    const record = this.library.games.peek().find((g) => g.id === match.id);
+    // The record of this very game, made from it: its players' names, the player's side.
+    const record = this.bot.record() ?? undefined;
     this.openAnalysis(this.bot.tree.peek().toPgn(), record);
+    this.nav.orientation.value = match.humanColor;
   };
 
   /** "Revanche": the other colour, with the bot and time control now in the settings. */

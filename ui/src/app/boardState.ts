@@ -1,6 +1,6 @@
 import { computed, effect, type ReadonlySignal } from '@preact/signals';
 import { playstyleById } from '../bot/playstyles';
-import { lookupOpening } from '../chess/openings';
+import { openingLabel } from '../chess/openings';
 import type { MoveNode, MoveTree, PositionStatus } from '../chess/tree';
 import { analysisShapes, NO_SHAPES } from '../analysis/analysisShapes';
 import type { BoardShape } from '../board/shapes';
@@ -76,7 +76,9 @@ export class BoardState {
       void this.shownNode.value;
       return this.shownTree.value.getPathToCurrent().map((n) => n.san ?? '');
     });
-    this.openingName = computed(() => lookupOpening(this.sanPath.value)?.name ?? null);
+    this.openingName = computed(() =>
+      openingLabel(this.sanPath.value, this.shownTree.value.root.fen),
+    );
 
     const preview = computed(() => {
       const entry = analysis.matchedEntry.value;
@@ -163,6 +165,7 @@ export class BoardState {
         playstyleLabel: (id: string) => playstyleById(id)?.label ?? id,
         room: room.state.value,
         review: analysis.review.value,
+        players: analysis.players.value,
       } as const;
       return { white: playerBarInfo(ctx, 'white'), black: playerBarInfo(ctx, 'black') };
     });

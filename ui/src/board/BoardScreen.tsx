@@ -1,11 +1,13 @@
 import type { ReadonlySignal } from '@preact/signals';
-import { ArrowDownUp } from 'lucide-preact';
+import { ArrowDownUp, Keyboard } from 'lucide-preact';
 import type { ComponentChildren } from 'preact';
-import { useEffect } from 'preact/hooks';
+import { useCallback, useEffect, useState } from 'preact/hooks';
 import type { Side } from '../chess/side';
 import type { Settings } from '../settings/settings';
 import { Card } from '../ui/Card';
 import type { BoardInput, BoardMode } from './boardInputs';
+import { boardKeyAction, type Step } from './boardKeys';
+import { KeyHelpCard } from './KeyHelpCard';
 import { BoardView } from './BoardView';
 import { EvalBar } from './EvalBar';
 import type { EvalTriple } from './evalValue';
@@ -44,28 +46,33 @@ export interface BoardScreenProps {
   syncKey?: number;
   /** The mode's side panel. */
   panel: ComponentChildren;
+  /** Shown right under the board (the analysis steps on a narrow window). */
+  underBoard?: ComponentChildren;
   onMove: (uci: string) => void;
   onFlip: () => void;
   onShowProfile: (side: Side) => void;
-  /** Steps back (-1) or forward (1) with the arrow keys; absent where arrows do nothing. */
-  onStep?: (direction: -1 | 1) => void;
+  /** Steps through the game with the arrows, Home and End; absent where they do nothing. */
+  onStep?: (step: Step) => void;
 }
 
-/** Arrow keys step through the analysis, except while typing in a field. */
-function useArrowKeys(onStep: ((direction: -1 | 1) => void) | undefined) {
+/** The board screen's keys (see boardKeys), except while typing in a field. */
+function useBoardKeys(
+  onStep: ((step: Step) => void) | undefined,
+  onFlip: () => void,
+  onHelp: () => void,
+) {
   useEffect(() => {
-    if (!onStep) return;
     const onKey = (e: KeyboardEvent) => {
-      if (e.key !== 'ArrowLeft' && e.key !== 'ArrowRight') return;
-      const t = e.target as HTMLElement | null;
-      if (t && (t.tagName === 'INPUT' || t.tagName === 'TEXTAREA' || t.tagName === 'SELECT'))
-        return;
+      const action = boardKeyAction(e, onStep !== undefined);
+      if (action === null) return;
       e.preventDefault();
-      onStep(e.key === 'ArrowLeft' ? -1 : 1);
+      if (action === 'flip') onFlip();
+      else if (action === 'help') onHelp();
+      else onStep?.(action);
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, [onStep]);
+  }, [onStep, onFlip, onHelp]);
 }
 
 /** The frame shared by the analysis, bot and online screens. */
@@ -75,7 +82,9 @@ export function BoardScreen(props: BoardScreenProps) {
   const material = board.material.value;
   const bars = board.bars.value;
   const over = board.gameOver.value;
-  useArrowKeys(props.onStep);
+  const [help, setHelp] = useState(false);
+  const showHelp = useCallback(() => setHelp(true), []);
+  useBoardKeys(props.onStep, props.onFlip, showHelp);
 
   const bar = (side: Side) => (
     <PlayerBar
@@ -122,12 +131,21 @@ export function BoardScreen(props: BoardScreenProps) {
           />
         </div>
         <div style={BAR_WIDTH}>{bar(orientation)}</div>
+        {props.underBoard && <div style={BAR_WIDTH}>{props.underBoard}</div>}
       </div>
       <div class="flex w-full flex-col gap-4 lg:w-[420px] lg:shrink-0">
         <Card class="flex items-center justify-between gap-3 !py-3">
           <span class="truncate text-sm font-semibold text-zinc-200" data-testid="opening-name">
             {board.openingName.value ?? 'Position de départ'}
           </span>
+          <button
+            type="button"
+            title="Raccourcis clavier (?)"
+            onClick={showHelp}
+            class="ml-auto inline-flex h-9 w-9 shrink-0 items-center justify-center rounded-xl text-zinc-400 hover:bg-zinc-800 hover:text-zinc-100"
+          >
+            <Keyboard size={18} aria-hidden />
+          </button>
           <button
             type="button"
             title="Retourner l'échiquier"
@@ -139,6 +157,7 @@ export function BoardScreen(props: BoardScreenProps) {
         </Card>
         {props.panel}
       </div>
+      {help && <KeyHelpCard steps={props.onStep !== undefined} onClose={() => setHelp(false)} />}
     </div>
   );
 }

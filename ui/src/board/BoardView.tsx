@@ -8,7 +8,7 @@ import type { Api } from 'chessground/api';
 import type { Config } from 'chessground/config';
 import type { Key } from 'chessground/types';
 import { memo } from 'preact/compat';
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { widgetAnimation } from './animation';
 import { PromotionPicker } from './PromotionPicker';
 import { isPromotionMove, pieceColorAt, type PromotionPiece } from './promotion';
@@ -82,7 +82,8 @@ function BoardViewImpl(props: BoardViewProps) {
   latest.current = props;
   const [pending, setPending] = useState<Pending | null>(null);
 
-  useEffect(() => {
+  // Built before the first paint: the board never shows without its pieces.
+  useLayoutEffect(() => {
     const el = host.current;
     if (!el) return;
     const p = latest.current;

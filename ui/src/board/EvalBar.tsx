@@ -19,11 +19,13 @@ export function EvalBar(props: EvalBarProps) {
       data-testid="eval-bar"
       data-white-share={look.whiteShare}
     >
+      <div class={`${whiteOnTop ? 'bg-zinc-800' : 'bg-zinc-100'} absolute inset-0`} />
+      {/* The top part is scaled, not resized: the change animates without a layout per frame. */}
       <div
-        class={`${whiteOnTop ? 'bg-zinc-100' : 'bg-zinc-800'} transition-[height] duration-500 ease-out`}
-        style={{ height: `${topShare}%` }}
+        class={`${whiteOnTop ? 'bg-zinc-100' : 'bg-zinc-800'} absolute inset-0 origin-top transition-transform duration-500 ease-out will-change-transform`}
+        style={{ transform: `scaleY(${topShare / 100})` }}
+        data-testid="eval-bar-top"
       />
-      <div class={`${whiteOnTop ? 'bg-zinc-800' : 'bg-zinc-100'} flex-1`} />
       {/* Scores past ±99.9 ("+152.3") take a smaller type to stay inside the bar. */}
       <span
         data-testid="eval-label"

@@ -27,6 +27,8 @@ export interface BarContext {
   playstyleLabel: (id: string) => string;
   room: RoomState | null;
   review: GameReview | null;
+  /** The players of the game under analysis, from its library record or its tags. */
+  players?: Record<Side, string> | null;
 }
 
 const SIDE_NAME: Record<Side, string> = { white: 'Blancs', black: 'Noirs' };
@@ -66,7 +68,7 @@ export function playerBarInfo(ctx: BarContext, side: Side): PlayerBarInfo {
       };
     }
     case 'analysis': {
-      const headerName = ctx.review?.headers[side];
+      const headerName = ctx.players?.[side] || ctx.review?.headers[side];
       const summary = side === 'white' ? ctx.review?.whiteSummary : ctx.review?.blackSummary;
       return {
         name: headerName || SIDE_NAME[side],

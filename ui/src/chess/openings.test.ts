@@ -1,6 +1,7 @@
 import openings from '@data/openings.json';
 import { describe, expect, it } from 'vitest';
-import { lookupOpening } from './openings';
+import families from '@data/opening-families.json';
+import { lookupOpening, openingLabel } from './openings';
 import { MoveTree } from './tree';
 
 const m = (text: string) => (text ? text.split(' ') : []);
@@ -42,11 +43,39 @@ describe('lookupOpening', () => {
     expect(lookupOpening(m('e4 d5'), table)?.eco).toBe('X1');
   });
 
-  it('holds 45 playable lines whose SAN is exactly what the rules library writes', () => {
-    expect(openings).toHaveLength(45);
+  it('holds 69 playable lines whose SAN is exactly what the rules library writes', () => {
+    expect(openings).toHaveLength(69);
     for (const entry of openings) {
       const tree = new MoveTree();
       for (const san of entry.moves) expect(tree.playSan(san)?.san, entry.name).toBe(san);
     }
+  });
+});
+
+describe('openingLabel', () => {
+  it.each([
+    ['', 'Position de départ'],
+    ['a3', 'Ouverture Anderssen'],
+    ['a3 e5 b4', 'Ouverture Anderssen'],
+    ['e4 e5 Nf3 d6', 'Défense Philidor'],
+    ['e4 e5 Nf3 d6 d4 exd4', 'Défense Philidor'],
+    ['g3 d5 Bg2', 'Ouverture Benko (fianchetto roi)'],
+    ['Nc3 d5', 'Ouverture Van Geet'],
+    ['e4 e5 Nf3 Nc6 Bc4 Bc5 c3 Nf6 d4', 'Partie Italienne (Giuoco Piano)'],
+  ])('%j reads %s', (moves, label) => {
+    expect(openingLabel(m(moves))).toBe(label);
+  });
+
+  it('names every first move, and a set-up position as such', () => {
+    const tree = new MoveTree();
+    for (const [uci] of tree.getLegalDests()) {
+      for (const to of tree.getLegalDests().get(uci)!) {
+        const node = tree.playUci(uci + to)!;
+        expect(openingLabel([node.san!]), node.san!).not.toBe('Ouverture irrégulière');
+        tree.goBack();
+      }
+    }
+    expect(Object.keys(families)).toHaveLength(20);
+    expect(openingLabel(['Kd2'], '8/8/8/4k3/8/8/8/4K3 w - - 0 1')).toBe('Position personnalisée');
   });
 });

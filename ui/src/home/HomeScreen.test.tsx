@@ -37,7 +37,7 @@ function renderHome(games: SavedGame[], patch: Partial<HomeScreenProps> = {}) {
 }
 
 const rowNames = (el: HTMLElement) =>
-  [...el.querySelectorAll('span.truncate')]
+  [...el.querySelectorAll('span.truncate, span.break-words')]
     .map((s) => s.textContent)
     .filter((t) => t?.startsWith('W-'));
 
@@ -53,6 +53,8 @@ describe('HomeScreen', () => {
     const games = [game('a'), running, game('c'), game('d'), game('e'), game('f')];
     const { getByTestId, getByText } = renderHome(games);
     expect(rowNames(getByTestId('game-in-progress'))).toEqual(['W-b']);
+    // Its clocks stand still while the player is away from the board.
+    within(getByTestId('game-in-progress')).getByText('Partie en pause');
     expect(rowNames(getByTestId('recent-games'))).toEqual(['W-a', 'W-c', 'W-d', 'W-e']);
     expect(within(getByTestId('game-in-progress')).getByText('Reprendre')).toBeTruthy();
     expect(getByText('Tout voir (6)')).toBeTruthy();

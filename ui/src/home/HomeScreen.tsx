@@ -283,7 +283,13 @@ export function HomeScreen(props: HomeScreenProps) {
       {inProgress && !props.libraryNotice && (
         <section data-testid="game-in-progress">
           <h2 class="mb-3 text-base font-bold text-zinc-100">Partie en cours</h2>
-          <GameRow game={inProgress} onAnalyze={props.onAnalyze} onResume={props.onResume} />
+          <GameRow
+            game={inProgress}
+            onAnalyze={props.onAnalyze}
+            onResume={props.onResume}
+            wrap
+            note="Partie en pause"
+          />
         </section>
       )}
       <div class="grid gap-4 md:grid-cols-2">

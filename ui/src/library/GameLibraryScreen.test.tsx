@@ -65,7 +65,10 @@ describe('GameLibraryScreen', () => {
     }),
   );
 
-  function show(confirm = vi.fn(() => true), onDelete = vi.fn()) {
+  function show(
+    confirm: (m: string) => boolean | Promise<boolean> = vi.fn(() => true),
+    onDelete = vi.fn(),
+  ) {
     render(
       <GameLibraryScreen
         games={many}
@@ -117,9 +120,12 @@ describe('GameLibraryScreen', () => {
   it.each([
     [true, [['g0']]],
     [false, []],
-  ])('deletes after confirmation only (confirmed: %s)', (answer, calls) => {
-    const { confirm, onDelete } = show(vi.fn(() => answer));
+  ])('deletes after confirmation only (confirmed: %s)', async (answer, calls) => {
+    // The screen awaits this same answer before the test does, so it has acted by then.
+    const reply = Promise.resolve(answer);
+    const { confirm, onDelete } = show(vi.fn(() => reply));
     fireEvent.click(screen.getAllByTitle('Supprimer cette partie')[0]);
+    await reply;
     expect(confirm).toHaveBeenCalledWith('Supprimer cette partie ?');
     expect(onDelete.mock.calls).toEqual(calls);
   });

@@ -6,6 +6,7 @@ import { filterGames, LIBRARY_FILTERS, LIBRARY_PAGE, type LibraryFilter } from '
 import { Button } from '../ui/Button';
 import { Card } from '../ui/Card';
 import { TextInput } from '../ui/TextInput';
+import { askConfirm, type Confirm } from '../ui/ConfirmDialog';
 
 export interface GameLibraryScreenProps {
   games: readonly SavedGame[];
@@ -14,8 +15,8 @@ export interface GameLibraryScreenProps {
   onAnalyze: (game: SavedGame) => void;
   onResume: (game: SavedGame) => void;
   onDelete: (id: string) => void;
-  /** The page's confirm dialog unless told otherwise. */
-  confirm?: (message: string) => boolean;
+  /** The app's confirm dialog unless told otherwise. */
+  confirm?: Confirm;
 }
 
 /** "Mes parties": the whole library with search, source filter and paging. */
@@ -25,7 +26,7 @@ export function GameLibraryScreen({
   onAnalyze,
   onResume,
   onDelete,
-  confirm = (message) => window.confirm(message),
+  confirm = (message) => askConfirm({ message, confirmLabel: 'Supprimer', destructive: true }),
 }: GameLibraryScreenProps) {
   const [filter, setFilter] = useState<LibraryFilter>('all');
   const [query, setQuery] = useState('');
@@ -40,8 +41,8 @@ export function GameLibraryScreen({
     setQuery(text);
     setShown(LIBRARY_PAGE);
   };
-  const askDelete = (id: string) => {
-    if (confirm('Supprimer cette partie ?')) onDelete(id);
+  const askDelete = async (id: string) => {
+    if (await confirm('Supprimer cette partie ?')) onDelete(id);
   };
 
   return (

@@ -21,20 +21,34 @@ export interface GameRowProps {
   onResume: (game: SavedGame) => void;
   /** Shows the trash button when given. */
   onDelete?: (id: string) => void;
+  /** Names wrap instead of being cut, and the button goes below them on a narrow screen. */
+  wrap?: boolean;
+  /** A line in amber under the names ("Partie en pause"). */
+  note?: string;
 }
 
-export function GameRow({ game, onAnalyze, onResume, onDelete }: GameRowProps) {
+export function GameRow({ game, onAnalyze, onResume, onDelete, wrap, note }: GameRowProps) {
   const result = game.playerResult ? RESULT_BADGES[game.playerResult] : undefined;
+  const name = wrap ? 'break-words' : 'truncate';
   return (
-    <div class="flex items-center gap-3 rounded-xl border border-white/5 bg-zinc-900/60 px-3 py-2.5">
-      <div class="min-w-0 flex-1">
-        <div class="flex min-w-0 items-center gap-2 text-sm font-semibold text-zinc-100">
-          <SideDot side="white" />
-          <span class="truncate">{game.whiteName}</span>
+    <div
+      class={`flex items-center gap-3 rounded-xl border border-white/5 bg-zinc-900/60 px-3 py-2.5 ${wrap ? 'flex-wrap' : ''}`}
+    >
+      <div class={`min-w-0 flex-1 ${wrap ? 'basis-56' : ''}`}>
+        <div
+          class={`flex min-w-0 items-center gap-2 text-sm font-semibold text-zinc-100 ${wrap ? 'flex-wrap gap-y-1' : ''}`}
+        >
+          <span class="inline-flex min-w-0 items-center gap-2">
+            <SideDot side="white" />
+            <span class={name}>{game.whiteName}</span>
+          </span>
           <span class="shrink-0 font-normal text-zinc-500">contre</span>
-          <SideDot side="black" />
-          <span class="truncate">{game.blackName}</span>
+          <span class="inline-flex min-w-0 items-center gap-2">
+            <SideDot side="black" />
+            <span class={name}>{game.blackName}</span>
+          </span>
         </div>
+        {note && <p class="mt-1 text-xs font-semibold text-amber-400">{note}</p>}
         <div class="mt-1 flex flex-wrap items-center gap-x-2 gap-y-1 text-xs text-zinc-400">
           <span class="rounded-md bg-white/5 px-1.5 py-0.5 font-medium text-zinc-300">
             {SOURCE_BADGES[game.mode] ?? game.mode}
@@ -45,6 +59,7 @@ export function GameRow({ game, onAnalyze, onResume, onDelete }: GameRowProps) {
             </span>
           )}
           <span>{game.resultLabel}</span>
+          {game.event && <span class="truncate text-zinc-300">{game.event}</span>}
           {game.openingName && <span class="truncate text-zinc-300">{game.openingName}</span>}
           {game.accuracy && (
             <span>

@@ -21,6 +21,12 @@ export const SAVED_GAMES_CAP_DESKTOP = 20000;
 export const SAVED_GAMES_CAP_WEB = 500;
 
 export type GameMode = 'bot' | 'multiplayer' | 'chesscom' | 'imported';
+
+export interface StoredClock {
+  timeIdx: number;
+  white: number;
+  black: number;
+}
 export type PlayerResult = 'win' | 'loss' | 'draw';
 
 export interface SavedGame {
@@ -36,6 +42,10 @@ export interface SavedGame {
   inProgress?: boolean;
   bot?: { elo: number; playstyle: string };
   openingName?: string;
+  /** The Event tag of an imported game. */
+  event?: string;
+  /** A bot game's time control and both clocks' remaining ms when it was last stored. */
+  clock?: StoredClock;
   accuracy?: { white: number; black: number };
   pgn: string;
 }

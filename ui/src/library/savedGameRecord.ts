@@ -24,7 +24,17 @@ const SHOWN_TEXTS = {
   playedAt: '',
 } as const;
 
-type Optional = 'playerResult' | 'playerColor' | 'inProgress' | 'bot' | 'openingName' | 'accuracy';
+type Optional =
+  | 'playerResult'
+  | 'playerColor'
+  | 'inProgress'
+  | 'bot'
+  | 'openingName'
+  | 'accuracy'
+  | 'event'
+  | 'clock';
+
+const isMs = (v: unknown) => isNumber(v) && v >= 0;
 
 /** Whether an optional field holds a value of its kind. */
 const OPTIONAL_CHECKS: Record<Optional, (v: unknown) => boolean> = {
@@ -34,6 +44,9 @@ const OPTIONAL_CHECKS: Record<Optional, (v: unknown) => boolean> = {
   bot: (v) => isObject(v) && isNumber(v.elo) && isText(v.playstyle),
   openingName: isText,
   accuracy: (v) => isObject(v) && isNumber(v.white) && isNumber(v.black),
+  event: isText,
+  clock: (v) =>
+    isObject(v) && Number.isInteger(v.timeIdx) && isMs(v.timeIdx) && isMs(v.white) && isMs(v.black),
 };
 const OPTIONAL_FIELDS = Object.keys(OPTIONAL_CHECKS) as Optional[];
 
@@ -60,7 +73,9 @@ function isSound(v: Record<string, unknown>): boolean {
     (v.inProgress === undefined || typeof v.inProgress === 'boolean') &&
     (v.bot === undefined || OPTIONAL_CHECKS.bot(v.bot)) &&
     (v.openingName === undefined || isText(v.openingName)) &&
-    (v.accuracy === undefined || OPTIONAL_CHECKS.accuracy(v.accuracy))
+    (v.accuracy === undefined || OPTIONAL_CHECKS.accuracy(v.accuracy)) &&
+    (v.event === undefined || isText(v.event)) &&
+    (v.clock === undefined || OPTIONAL_CHECKS.clock(v.clock))
   );
 }
 

@@ -63,7 +63,7 @@ function GameControls({ bot }: { bot: BotGameController }) {
         kind="danger"
         class="w-full"
         icon={<Flag size={16} aria-hidden />}
-        onClick={() => bot.resign()}
+        onClick={() => void bot.resign()}
       >
         Abandonner
       </Button>

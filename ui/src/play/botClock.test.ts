@@ -75,15 +75,25 @@ describe('clocks', () => {
     expect(h.bot.runningClock.value).toBeNull();
   });
 
-  it('keep running while the player is on another screen', async () => {
+  it('stand still while the board is not shown, and the time away costs nothing', async () => {
     h = botHarness({ settings: { botTimeIdx: BULLET } });
     h.start('white');
     h.bot.playHumanMove('e2e4');
     await botPlays('e7e5', 1_000);
+    await h.time.advance(4_000);
     h.onBoard.value = false;
-    await h.time.advance(30_000);
+    expect(h.bot.paused.value).toBe(true);
+    // The record holds the clocks as they stood when the player left.
+    expect(h.library()[0].clock).toEqual({ timeIdx: BULLET, white: 56_000, black: 59_000 });
+    await h.time.advance(14_000);
+    expect(h.bot.runningClock.value).toBeNull();
+    expect(shown('white')).toBe(56_000);
+    h.onBoard.value = true;
     expect(h.bot.runningClock.value).toBe('white');
-    expect(shown('white')).toBe(30_000);
+    await h.time.advance(2_000);
+    expect(shown('white')).toBe(54_000);
+    h.bot.playHumanMove('g1f3');
+    expect(clock('white')).toBe(54_000);
   });
 });
 

@@ -33,7 +33,7 @@ describe('the player’s move', () => {
     await play('e2e4');
     expect(h.bot.playHumanMove('e7e4')).toBeNull();
     await play('e7e5');
-    h.bot.resign();
+    await h.bot.resign();
     await play('g1f3');
     expect(h.bot.playHumanMove('b8c6')).toBeNull();
     expect(h.sans()).toEqual(['e4', 'e5']);
@@ -86,10 +86,10 @@ describe('the library record', () => {
     });
   });
 
-  it('does not store a game that ends before any move', () => {
+  it('does not store a game that ends before any move', async () => {
     h = botHarness({ settings: { confirmResign: false } });
     h.start('white');
-    h.bot.resign();
+    await h.bot.resign();
     expect(h.bot.resultText.value).toBe('Abandon');
     expect(h.library()).toEqual([]);
   });
@@ -174,7 +174,7 @@ describe('resigning', () => {
     h.setConfirm(answer);
     h.start('white');
     await play('e2e4', 'e7e5');
-    h.bot.resign();
+    await h.bot.resign();
     expect(h.dialogs).toEqual(dialogs);
     expect(h.bot.resultText.value).toBe('Abandon');
     expect(h.sounds.at(-1)).toBe('end:loss');
@@ -187,7 +187,7 @@ describe('resigning', () => {
     h.start('white');
     await play('e2e4', 'e7e5');
     const before = JSON.stringify(h.library());
-    h.bot.resign();
+    await h.bot.resign();
     expect(h.dialogs).toEqual([RESIGN_QUESTION]);
     expect(h.bot.resultText.value).toBeNull();
     expect(JSON.stringify(h.library())).toBe(before);
@@ -243,7 +243,7 @@ describe('taking back', () => {
     h.bot.takeBack();
     await play('d2d4', 'd7d5');
     expect(h.library()[0].pgn).toBe('1. d4 d5 *');
-    h.bot.resign();
+    await h.bot.resign();
     h.bot.takeBack();
     expect(h.sans()).toEqual(['d4', 'd5']);
   });

@@ -1,4 +1,12 @@
-import { batch, computed, signal, type ReadonlySignal, type Signal } from '@preact/signals';
+import {
+  batch,
+  computed,
+  effect,
+  signal,
+  type ReadonlySignal,
+  type Signal,
+  untracked,
+} from '@preact/signals';
 import type { BotMatch, BotStart } from '../bot/match';
 import type { BotConfig } from '../bot/playstyles';
 import type { BotMove } from '../bot/selectBotMove';
@@ -20,7 +28,9 @@ import {
   type MatchClocks,
 } from './matchClocks';
 import { replayRecord, UNREADABLE_RECORD } from './replayRecord';
+import { TIME_CONTROLS } from './timeControls';
 import type { TimeSource } from './timeSource';
+import type { Confirm } from '../ui/ConfirmDialog';
 import { ENGINE_DOWN, watchBotTurns } from './botTurns';
 
 export type { BotMatch, BotStart };
@@ -29,6 +39,16 @@ export const RESIGN_QUESTION = 'Abandonner la partie ?';
 export const SIDE_NAMES: Record<Side, string> = { white: 'Blancs', black: 'Noirs' };
 
 export const otherSide = (side: Side): Side => (side === 'white' ? 'black' : 'white');
+
+/** The clocks of a stored game, when its record holds a usable clock. */
+function storedClocks(clock: SavedGame['clock'], now: number): MatchClocks | null {
+  if (!clock) return null;
+  const control = timeControlAt(clock.timeIdx);
+  const usable = (ms: unknown) => typeof ms === 'number' && Number.isFinite(ms) && ms >= 0;
+  if (control.initialSeconds === 0 || clock.timeIdx !== TIME_CONTROLS.indexOf(control)) return null;
+  if (!usable(clock.white) || !usable(clock.black)) return null;
+  return { white: clock.white, black: clock.black, syncedAt: now };
+}
 
 export function newBotGameId(now: number, random: () => number = Math.random): string {
   let tail = '';
@@ -75,7 +95,7 @@ export interface BotGameDeps {
   /** The live analysis of the shown position, shared with the evaluation bar. */
   live: Signal<PositionAnalysis | null>;
   sounds: BotSounds;
-  confirm(message: string): boolean;
+  confirm: Confirm;
   time: TimeSource;
   random: () => number;
 }
@@ -106,6 +126,11 @@ export class BotGameController {
   readonly retries = signal(0);
   /** Shown on the home or library screen when a stored game cannot be resumed. */
   readonly resumeError = signal<string | null>(null);
+  /**
+   * The clocks stand still while the game's board is not on screen: a game against the
+   * computer waits for its player.
+   */
+  readonly paused = signal(false);
 
   readonly status = computed(() => {
     void this.version.value;
@@ -127,11 +152,13 @@ export class BotGameController {
     return this.tree.value.current.parentId === null;
   });
   readonly runningClock = computed(() =>
-    runningSide(this.clocks.value, {
-      hasMove: this.hasMove.value,
-      ended: this.resultText.value !== null || this.status.value.isGameOver,
-      turn: this.status.value.turn,
-    }),
+    this.paused.value
+      ? null
+      : runningSide(this.clocks.value, {
+          hasMove: this.hasMove.value,
+          ended: this.resultText.value !== null || this.status.value.isGameOver,
+          turn: this.status.value.turn,
+        }),
   );
   readonly hintShapes = computed<readonly BoardShape[]>(() => {
     const move = this.hintMove.value;
@@ -145,12 +172,48 @@ export class BotGameController {
   private hintAbort: AbortController | null = null;
   private readonly stopTurns: () => void;
 
+  private readonly stopPause: () => void;
+
   constructor(private readonly deps: BotGameDeps) {
     this.stopTurns = watchBotTurns(this, deps);
+    this.stopPause = effect(() => {
+      const shown = deps.onBoard.value;
+      untracked(() => (shown ? this.resumeClocks() : this.pauseClocks()));
+    });
   }
 
   dispose(): void {
     this.stopTurns();
+    this.stopPause();
+  }
+
+  /** Leaving the board: the running clock keeps what it showed, and the record holds it. */
+  private pauseClocks(): void {
+    if (this.paused.peek() || !this.match.peek()) return;
+    const side = this.runningClock.peek();
+    batch(() => {
+      if (side) {
+        const clocks = this.clocks.peek();
+        const now = this.deps.time.now();
+        const left = shownMs(clocks[side] ?? 0, clocks.syncedAt, true, now);
+        this.clocks.value = { ...clocks, [side]: left, syncedAt: now };
+      }
+      this.paused.value = true;
+      if (side) this.save();
+    });
+  }
+
+  /** Back on the board: the clocks count from now, the time away cost nothing. */
+  private resumeClocks(): void {
+    if (!this.paused.peek()) return;
+    batch(() => {
+      this.paused.value = false;
+      if (!this.match.peek()) return;
+      this.clocks.value = { ...this.clocks.peek(), syncedAt: this.deps.time.now() };
+      // The move being thought about is charged from here (a stored game too).
+      if (this.hasMove.peek() && this.resultText.peek() === null)
+        this.lastMoveAt = this.deps.time.monotonic();
+    });
   }
 
   /** A new game, or a stored one replayed; false when the stored text cannot be played. */
@@ -158,6 +221,7 @@ export class BotGameController {
     const now = this.deps.time.now();
     let tree: MoveTree;
     let match: BotMatch;
+    let stored: MatchClocks | null = null;
     if (typeof from === 'object') {
       const replayed = from.bot ? replayRecord(from.pgn) : null;
       if (!replayed || !from.bot) {
@@ -165,13 +229,14 @@ export class BotGameController {
         return false;
       }
       tree = replayed;
+      stored = storedClocks(from.clock, now);
       match = {
         id: from.id,
         startedAt: from.timestamp,
         humanColor: from.playerColor ?? 'white',
         elo: from.bot.elo,
         playstyle: from.bot.playstyle,
-        timeIdx: 0,
+        timeIdx: stored ? from.clock!.timeIdx : 0,
       };
     } else {
       tree = new MoveTree(from);
@@ -189,8 +254,9 @@ export class BotGameController {
     batch(() => {
       this.tree.value = tree;
       this.match.value = match;
-      this.clocks.value = initialClocks(timeControlAt(match.timeIdx), now);
-      this.lastMoveAt = null;
+      this.clocks.value = stored ?? initialClocks(timeControlAt(match.timeIdx), now);
+      this.lastMoveAt = stored && tree.root.children.length > 0 ? this.deps.time.monotonic() : null;
+      this.paused.value = !this.deps.onBoard.peek();
       this.ending = null;
       this.thinking.value = false;
       this.engineError.value = null;
@@ -280,10 +346,27 @@ export class BotGameController {
 
   /** Writes the game to the library (nothing while it has no move). */
   private save(): void {
-    const match = this.match.peek();
-    if (!match) return;
-    const record = botGameRecord(match, this.tree.peek(), this.deps.playerName.peek(), this.ending);
+    const record = this.record();
     if (record) this.deps.saveGames([record]);
+  }
+
+  /** The game's library record as it stands (null without a game or a move). */
+  record(): SavedGame | null {
+    const match = this.match.peek();
+    if (!match) return null;
+    const clocks = this.clocks.peek();
+    const clock =
+      clocks.white !== null && clocks.black !== null
+        ? { timeIdx: match.timeIdx, white: clocks.white, black: clocks.black }
+        : null;
+    const record = botGameRecord(
+      match,
+      this.tree.peek(),
+      this.deps.playerName.peek(),
+      this.ending,
+      clock,
+    );
+    return record;
   }
 
   /** A clock display saw `side` reach zero. */
@@ -321,9 +404,13 @@ export class BotGameController {
     });
   }
 
-  resign(): void {
-    if (!this.match.peek() || this.resultText.peek() !== null) return;
-    if (this.deps.settings.peek().confirmResign && !this.deps.confirm(RESIGN_QUESTION)) return;
+  async resign(): Promise<void> {
+    const match = this.match.peek();
+    if (!match || this.resultText.peek() !== null) return;
+    if (this.deps.settings.peek().confirmResign && !(await this.deps.confirm(RESIGN_QUESTION)))
+      return;
+    // The game may have ended, or another begun, while the question was open.
+    if (this.match.peek() !== match || this.resultText.peek() !== null) return;
     this.end('Abandon', 'loss');
     this.deps.sounds.gameEnd(false);
   }

@@ -2,7 +2,12 @@ import type { BotMatch } from '../bot/match';
 import { playstyleById } from '../bot/playstyles';
 import { lookupOpening } from '../chess/openings';
 import type { MoveTree } from '../chess/tree';
-import { playedAtText, type PlayerResult, type SavedGame } from '../library/library';
+import {
+  playedAtText,
+  type PlayerResult,
+  type SavedGame,
+  type StoredClock,
+} from '../library/library';
 
 export const IN_PROGRESS_LABEL = 'En cours';
 
@@ -20,6 +25,7 @@ export function botGameRecord(
   tree: MoveTree,
   playerName: string,
   end: { text: string; result: PlayerResult } | null,
+  clock: StoredClock | null = null,
 ): SavedGame | null {
   const line = tree.getMainlineNodes();
   if (line.length === 0) return null;
@@ -41,5 +47,6 @@ export function botGameRecord(
   if (end) record.playerResult = end.result;
   else record.inProgress = true;
   if (opening) record.openingName = opening.name;
+  if (clock) record.clock = clock;
   return record;
 }

@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render } from '@testing-library/preact';
+import { act, cleanup, fireEvent, render, waitFor } from '@testing-library/preact';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Side } from '../chess/side';
 import type { RoomState } from '../server/roomState';
@@ -94,6 +94,7 @@ describe('room panel', () => {
     await show({});
     fireEvent.click(getByText('Abandonner'));
     expect(confirm).toHaveBeenCalledWith('Abandonner la partie ?');
+    await waitFor(() => expect(sent()).toEqual(['resign']));
     expect(sent()).toEqual(['resign']);
     await show({ yourColor: 'spectator' });
     expect(queryByText('Abandonner')).toBeNull();

@@ -87,7 +87,7 @@ export function RoomPanel({ room, sans, notation, onReview }: RoomPanelProps) {
               kind="danger"
               class="w-full"
               icon={<Flag size={16} aria-hidden />}
-              onClick={() => room.resign()}
+              onClick={() => void room.resign()}
             >
               Abandonner
             </Button>

@@ -573,7 +573,7 @@ describe('actions', () => {
     const ctx = track(setup({ confirmResign: () => confirmResign, confirm }));
     const socket = await joined(ctx);
     socket.receive(roomStateFrame());
-    ctx.room.resign();
+    await ctx.room.resign();
     expect(confirm).toHaveBeenCalledTimes(asked);
     if (asked) expect(confirm).toHaveBeenCalledWith(RESIGN_QUESTION);
     const resigned = socket.sent.some((m) => m.type === 'resign');

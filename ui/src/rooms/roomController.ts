@@ -21,6 +21,11 @@ import {
   roomSoundFlags,
   treeFromRoomMoves,
 } from './roomRules';
+import { askConfirm, type Confirm } from '../ui/ConfirmDialog';
+
+/** The app's dialog for "Abandonner la partie ?". */
+const resignQuestion: Confirm = (message) =>
+  askConfirm({ message, confirmLabel: 'Abandonner', destructive: true });
 
 export type { RoomState };
 
@@ -72,7 +77,7 @@ export interface RoomDeps {
   /** Whether resigning asks first (the `confirmResign` setting). */
   confirmResign: () => boolean;
   openSocket?: (url: string) => RoomSocket;
-  confirm?: (message: string) => boolean;
+  confirm?: Confirm;
   copy?: (text: string) => Promise<boolean>;
   /** This page's origin and path, for the shared link. */
   page?: () => { origin: string; pathname: string };
@@ -129,14 +134,14 @@ export class RoomController {
   private disposed = false;
 
   private readonly openSocket: (url: string) => RoomSocket;
-  private readonly confirm: (message: string) => boolean;
+  private readonly confirm: Confirm;
   private readonly copyText: (text: string) => Promise<boolean>;
   private readonly page: () => { origin: string; pathname: string };
   private readonly now: () => number;
 
   constructor(private readonly deps: RoomDeps) {
     this.openSocket = deps.openSocket ?? browserSocket;
-    this.confirm = deps.confirm ?? ((message) => window.confirm(message));
+    this.confirm = deps.confirm ?? resignQuestion;
     this.copyText = deps.copy ?? copyToClipboard;
     this.page = deps.page ?? browserPage;
     this.now = deps.now ?? Date.now;
@@ -223,10 +228,12 @@ export class RoomController {
     if (!sent) this.boardSync.value += 1;
   }
 
-  resign(): void {
+  async resign(): Promise<void> {
     const state = this.state.peek();
     if (!state || state.status !== 'active' || !isSeated(state)) return;
-    if (this.deps.confirmResign() && !this.confirm(RESIGN_QUESTION)) return;
+    if (this.deps.confirmResign() && !(await this.confirm(RESIGN_QUESTION))) return;
+    // The game may have ended while the question was open.
+    if (this.state.peek()?.status !== 'active') return;
     this.act({ type: 'resign', roomCode: state.roomCode });
   }
 

@@ -1,12 +1,10 @@
 import { Field } from '../ui/Field';
 import { Select } from '../ui/Select';
 import { TextInput } from '../ui/TextInput';
-import { AI_MODE_OPTIONS, serverUrlFromField } from './settingsText';
+import { AI_MODE_OPTIONS } from './settingsText';
 import type { TabProps } from './tabProps';
 
 export interface CoachTabProps extends TabProps {
-  /** The server address in use: the setting, else the automatic one. */
-  serverAddress: string;
   /** The in-memory coach key and its setter. */
   apiKey: string;
   onApiKey: (key: string) => void;
@@ -14,24 +12,9 @@ export interface CoachTabProps extends TabProps {
 
 const MONO = 'font-mono';
 
-export function CoachTab({
-  settings: s,
-  updateSettings: set,
-  serverAddress,
-  apiKey,
-  onApiKey,
-}: CoachTabProps) {
+export function CoachTab({ settings: s, updateSettings: set, apiKey, onApiKey }: CoachTabProps) {
   return (
     <div class="flex flex-col gap-4">
-      <Field label="Serveur PawnForge">
-        <TextInput
-          class={MONO}
-          value={serverAddress}
-          spellcheck={false}
-          autoComplete="off"
-          onInput={(text) => set({ serverUrl: serverUrlFromField(text) })}
-        />
-      </Field>
       <Field label="Qui répond quand tu poses une question ?">
         <Select value={s.aiMode} options={AI_MODE_OPTIONS} onChange={(v) => set({ aiMode: v })} />
       </Field>

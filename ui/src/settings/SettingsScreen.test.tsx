@@ -9,6 +9,7 @@ import { resetStoreForTests } from '../platform/store';
 import type { BackupPlatform } from './backup';
 import { dataJob } from './dataActions';
 import { DEFAULT_SETTINGS, SETTINGS_KEY, type Settings } from './settings';
+import { OFFLINE_TEXT } from './ConnectionSection';
 import { SettingsScreen } from './SettingsScreen';
 
 const LABELS = TIME_CONTROLS.map((t) => t.label);
@@ -57,6 +58,27 @@ afterEach(() => {
 });
 
 describe('SettingsScreen', () => {
+  it.each<[boolean, string]>([
+    [false, 'Le serveur PawnForge ne répond pas.'],
+    [true, 'Le serveur PawnForge répond.'],
+  ])('opens on "Données" when asked, saying what works offline (online: %s)', (online, status) => {
+    render(
+      <SettingsScreen
+        library={library}
+        timeControlLabels={LABELS}
+        apiKey=""
+        onApiKey={() => {}}
+        platform={platform(false)}
+        initialTab="data"
+        online={online}
+      />,
+    );
+    const section = screen.getByTestId('connection');
+    expect(screen.getByRole('tab', { name: 'Données' }).getAttribute('aria-selected')).toBe('true');
+    expect(within(section).getByTestId('connection-status').textContent).toBe(status);
+    expect(within(section).queryByText(OFFLINE_TEXT) !== null).toBe(!online);
+  });
+
   it('shows the title, the five tabs in order and the board tab first', () => {
     render(<Harness />);
     expect(screen.getByRole('heading').textContent).toBe('Paramètres');
@@ -196,9 +218,12 @@ describe('SettingsScreen', () => {
     expect(stored()).toMatchObject({ muted: false, boardTheme: 'classic_wood' });
   });
 
-  it('server field: typed text is stored, an emptied field stores null and shows the automatic address', () => {
+  it('server field, under "Connexion" in "Données": typed text is stored, an emptied field stores null and shows the automatic address', () => {
     render(<Harness />);
     openTab('Coach IA');
+    expect(screen.queryByLabelText('Serveur PawnForge')).toBeNull();
+    openTab('Données');
+    expect(within(screen.getByTestId('connection')).getByText('Connexion')).toBeTruthy();
     const field = screen.getByLabelText('Serveur PawnForge') as HTMLInputElement;
     // Web mode: the server that served the page.
     expect(field.value).toBe(location.origin);
@@ -224,18 +249,14 @@ describe('SettingsScreen', () => {
         'Clé API (jamais enregistrée, à ressaisir à chaque ouverture)',
       ],
     ],
-  ])('coach mode "%s" shows the server field, the list and %j', (mode, extra) => {
+  ])('coach mode "%s" shows the list and %j', (mode, extra) => {
     render(<Harness />);
     openTab('Coach IA');
     choose('Qui répond quand tu poses une question ?', mode)();
     const labels = [...panel().querySelectorAll('label > span:first-child')].map(
       (l) => l.textContent,
     );
-    expect(labels).toEqual([
-      'Serveur PawnForge',
-      'Qui répond quand tu poses une question ?',
-      ...extra,
-    ]);
+    expect(labels).toEqual(['Qui répond quand tu poses une question ?', ...extra]);
   });
 
   it('edits the mode fields, and keeps the API key in memory only, across modes and tabs', () => {
@@ -279,6 +300,8 @@ describe('SettingsScreen', () => {
     openTab('Données');
     const texts = [...panel().querySelectorAll('p, button')].map((e) => e.textContent);
     expect(texts).toEqual([
+      'Le serveur PawnForge ne répond pas.',
+      OFFLINE_TEXT,
       'Parties, profil et réglages sont enregistrés sur cet appareil. La sauvegarde te permet de les garder dans un fichier ou de les transférer sur un autre PC.' +
         where,
       save,

@@ -1,8 +1,9 @@
-import { useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { Card } from '../ui/Card';
 import type { LibraryController } from '../library/libraryController';
 import { BoardTab } from './BoardTab';
 import { CoachTab } from './CoachTab';
+import { ConnectionSection } from './ConnectionSection';
 import { createDataActions, dataJob, dataMessage, openDataStatus } from './dataActions';
 import { DataTab } from './DataTab';
 import { GameTab } from './GameTab';
@@ -10,15 +11,20 @@ import { SETTINGS_TABS, type SettingsTab } from './settingsText';
 import { SoundTab } from './SoundTab';
 import { browserBackupPlatform } from './backupPlatform';
 import type { BackupPlatform } from './backup';
+import { askConfirm, type Confirm } from '../ui/ConfirmDialog';
 
 export interface SettingsScreenProps {
   library: LibraryController;
   timeControlLabels: readonly string[];
   apiKey: string;
   onApiKey: (key: string) => void;
-  /** The page's confirm dialog and the real backup folder unless told otherwise. */
-  confirm?: (question: string) => boolean;
+  /** The app's confirm dialog and the real backup folder unless told otherwise. */
+  confirm?: Confirm;
   platform?: BackupPlatform;
+  /** The tab shown first ("Données" when the header's "Hors-ligne" opened the screen). */
+  initialTab?: SettingsTab;
+  /** The companion server answered its last health check. */
+  online?: boolean;
 }
 
 function TabRow({ open, onOpen }: { open: SettingsTab; onOpen: (tab: SettingsTab) => void }) {
@@ -67,10 +73,20 @@ export function SettingsScreen({
   timeControlLabels,
   apiKey,
   onApiKey,
-  confirm = (question) => window.confirm(question),
+  confirm = (question) =>
+    askConfirm({ message: question, confirmLabel: 'Tout supprimer', destructive: true }),
   platform = browserBackupPlatform,
+  initialTab = 'board',
+  online = false,
 }: SettingsScreenProps) {
-  const [tab, setTab] = useState<SettingsTab>('board');
+  const [tab, setTab] = useState<SettingsTab>(initialTab);
+  // A later request for another first tab ("Hors-ligne" while the screen is open).
+  const asked = useRef(initialTab);
+  useEffect(() => {
+    if (asked.current === initialTab) return;
+    asked.current = initialTab;
+    setTab(initialTab);
+  }, [initialTab]);
   // Before the first paint, so a stale message never shows.
   useLayoutEffect(openDataStatus, []);
   const actions = useMemo(
@@ -95,13 +111,16 @@ export function SettingsScreen({
         {tab === 'board' && <BoardTab {...tabProps} />}
         {tab === 'game' && <GameTab {...tabProps} timeControlLabels={timeControlLabels} />}
         {tab === 'sound' && <SoundTab {...tabProps} />}
-        {tab === 'coach' && (
-          <CoachTab
-            {...tabProps}
-            serverAddress={library.serverBase.value}
-            apiKey={apiKey}
-            onApiKey={onApiKey}
-          />
+        {tab === 'coach' && <CoachTab {...tabProps} apiKey={apiKey} onApiKey={onApiKey} />}
+        {tab === 'data' && (
+          <>
+            <ConnectionSection
+              {...tabProps}
+              serverAddress={library.serverBase.value}
+              online={online}
+            />
+            <hr class="my-5 border-white/10" />
+          </>
         )}
         {tab === 'data' && (
           <DataTab

@@ -50,7 +50,7 @@ export interface DataActions {
 export interface DataActionsDeps {
   library: BackupLibrary & { resetSettings(): void };
   platform: BackupPlatform;
-  /** Asks the player a yes/no question (the page's dialog or the program's own). */
+  /** Asks the player a yes/no question through the app's own dialog. */
   confirm: Ask;
   /** Sets the status message. */
   report: (message: string) => void;
