@@ -233,12 +233,12 @@ describe('settings screen', () => {
       /^Cette sauvegarde contient 60 parties ; la place libre dans ce navigateur ne permet d'en garder que (\d+) en tout, les plus récentes\. 2 parties déjà enregistrées seraient retirées\. Continuer \?$/;
 
     for (const accept of [false, true]) {
-      const asked = [];
-      page.once('dialog', (dialog) => {
-        asked.push(dialog.message());
-        void (accept ? dialog.accept() : dialog.dismiss());
-      });
       await chooser.setInputFiles(file);
+      // The question comes in the app's own dialog, once.
+      const dialog = page.getByRole('alertdialog');
+      await dialog.waitFor(WAIT);
+      const asked = [await dialog.locator('#pf-confirm-title').textContent()];
+      await dialog.getByRole('button', { name: accept ? 'Continuer' : 'Annuler' }).click();
       await status
         .getByText(accept ? /^Sauvegarde restaurée/ : /^Restauration annulée/)
         .waitFor(WAIT);

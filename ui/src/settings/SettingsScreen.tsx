@@ -4,7 +4,13 @@ import type { LibraryController } from '../library/libraryController';
 import { BoardTab } from './BoardTab';
 import { CoachTab } from './CoachTab';
 import { ConnectionSection } from './ConnectionSection';
-import { createDataActions, dataJob, dataMessage, openDataStatus } from './dataActions';
+import {
+  createDataActions,
+  dataJob,
+  dataMessage,
+  DELETE_QUESTION,
+  openDataStatus,
+} from './dataActions';
 import { DataTab } from './DataTab';
 import { GameTab } from './GameTab';
 import { SETTINGS_TABS, type SettingsTab } from './settingsText';
@@ -67,14 +73,23 @@ function TabRow({ open, onOpen }: { open: SettingsTab; onOpen: (tab: SettingsTab
   );
 }
 
+/** Deleting every game is the one destructive question; a restore's questions go on or stop. */
+function askDataQuestion(question: string): Promise<boolean> {
+  const deleting = question === DELETE_QUESTION;
+  return askConfirm({
+    message: question,
+    confirmLabel: deleting ? 'Tout supprimer' : 'Continuer',
+    destructive: deleting,
+  });
+}
+
 /** "Paramètres": every control writes through `updateSettings` at once. */
 export function SettingsScreen({
   library,
   timeControlLabels,
   apiKey,
   onApiKey,
-  confirm = (question) =>
-    askConfirm({ message: question, confirmLabel: 'Tout supprimer', destructive: true }),
+  confirm = askDataQuestion,
   platform = browserBackupPlatform,
   initialTab = 'board',
   online = false,
