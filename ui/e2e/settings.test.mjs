@@ -208,6 +208,11 @@ describe('settings screen', () => {
     await page.getByRole('button', { name: 'Réglages par défaut' }).click();
     await status.getByText('Réglages par défaut rétablis (profil conservé).').waitFor(WAIT);
     await chooser.setInputFiles(file);
+    // The defaults dropped the stored server address: taking the file's back is asked first.
+    await page
+      .getByRole('alertdialog', { name: /^Cette sauvegarde change des adresses/ })
+      .getByRole('button', { name: 'Continuer' })
+      .click();
     await status.getByText('Sauvegarde restaurée (2 parties).').waitFor(WAIT);
     assert.equal((await stored(page, 'pawnforge_settings_v1')).boardTheme, 'rose');
 
