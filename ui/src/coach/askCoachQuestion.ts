@@ -6,7 +6,13 @@ import type { MoveTree } from '../chess/tree';
 import { failureText } from '../server/failureText';
 import type { CoachApiKey } from './apiKey';
 import type { CoachController } from './coachController';
-import { coachProviderConfig, runCoachTurn, type CoachCall, type CoachSettings } from './dialogue';
+import {
+  coachProviderConfig,
+  factsCoachTurn,
+  runCoachTurn,
+  type CoachCall,
+  type CoachSettings,
+} from './dialogue';
 import { askCoach, DEFAULT_CLOUD_URL, DEFAULT_COACH_SERVER, DEFAULT_OLLAMA_URL } from './providers';
 import { shownPositionOf, type CoachEngineLine, type ReviewedMove } from './turnContext';
 
@@ -31,6 +37,7 @@ export interface CoachTurnDeps {
   call?: CoachCall;
 }
 
+export const FALLBACK_NOTE = 'Réponse tirée des faits calculés sur l’échiquier\u00a0:';
 const UNREADABLE_REPLY = 'Le coach a répondu dans un format illisible.';
 export const COACH_FAILED =
   "Le coach n'a pas pu répondre (erreur inattendue). Réessaie ; si cela continue, choisis un autre mode de coach dans les paramètres.";
@@ -77,31 +84,31 @@ export function askCoachQuestion(
     const settings = deps.settings();
     const base = deps.serverBase();
     const config = coachProviderConfig(settings, base, deps.headers(), deps.apiKey.value);
+    const input = {
+      shown,
+      playerColor: situation.playerColor,
+      question,
+      history,
+      ...(reviewed ? { reviewed } : {}),
+      ...(line ? { line } : {}),
+    };
     try {
-      return await runCoachTurn(
-        {
-          shown,
-          playerColor: situation.playerColor,
-          question,
-          history,
-          ...(reviewed ? { reviewed } : {}),
-          ...(line ? { line } : {}),
-        },
-        config,
-        deps.call ?? askCoach,
-      );
+      return await runCoachTurn(input, config, deps.call ?? askCoach);
     } catch (e) {
+      let why: string;
       if (e instanceof SyntaxError) {
         console.error('Réponse du coach illisible', e);
-        throw new Error(UNREADABLE_REPLY);
+        why = UNREADABLE_REPLY;
+      } else {
+        const where = providerAddress(settings, base);
+        why =
+          failureText(
+            e,
+            `Le coach est injoignable (${where}). Vérifie l'adresse dans les paramètres.`,
+          ) || COACH_FAILED;
       }
-      const where = providerAddress(settings, base);
-      throw new Error(
-        failureText(
-          e,
-          `Le coach est injoignable (${where}). Vérifie l'adresse dans les paramètres.`,
-        ) || COACH_FAILED,
-      );
+      // The facts coach needs nothing outside: one line says why, then its answer.
+      return `${why} ${FALLBACK_NOTE}\n\n${factsCoachTurn(input)}`;
     }
   });
 }
