@@ -22,7 +22,7 @@ export function normalizeQuestion(question: string): string {
     .normalize('NFD')
     .replace(/[\u0300-\u036f]/g, '');
   const words = plain.split(/[^a-z0-9]+/).filter((w) => w !== '');
-  return ` ${words.join(' ')} `;
+  return words.length > 0 ? ` ${words.join(' ')} ` : ' ';
 }
 
 const matches = (normalized: string, key: string) => normalized.includes(` ${key}`);
