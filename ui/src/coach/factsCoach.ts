@@ -348,11 +348,9 @@ function answerOpening(c: Context): string[] {
     ['king_center', true],
   ]);
   if (dev) out.push(sentence(clause(dev)));
-  out.push(
-    c.best
-      ? `Pour continuer dans l’esprit de l’ouverture : ${inner(c.best)}.`
-      : 'Développe tes cavaliers et tes fous, puis roque.',
-  );
+  if (!c.best) out.push('Développe tes cavaliers et tes fous, puis roque.');
+  else if (name) out.push(`Pour continuer dans l’esprit de l’ouverture : ${inner(c.best)}.`);
+  else out.push(`Ici, le coup de Stockfish : ${inner(c.best)}.`);
   return out;
 }
 

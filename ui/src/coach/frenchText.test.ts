@@ -10,6 +10,7 @@ describe('frenchSpaces', () => {
     ['Note : x ; y !', 'Note\u00a0: x\u202f; y\u202f!'],
     ['Note\u00a0: déjà', 'Note\u00a0: déjà'],
     ['10:30 et a;b', '10:30 et a;b'],
+    ['jugé « erreur » ici', 'jugé «\u00a0erreur\u00a0» ici'],
   ])('%j → %j', (text, out) => {
     expect(frenchSpaces(text)).toBe(out);
     expect(frenchSpaces(out)).toBe(out);
@@ -70,7 +71,7 @@ describe('French in the coach’s texts', () => {
     ['a masculine article on a feminine piece', /\b(ton|le|un) (tour|dame)\b/],
     ['a feminine article on a masculine piece', /\b(ta|la|une) (pion|cavalier|fou|roi)\b/],
     ['a colon twice in one sentence', /:[^.!?\n]*:/],
-    ['guillemets without their no-break space', /«(?!\u00a0| )|(?<! |\u00a0)»/],
+    ['guillemets without their no-break space', /«(?!\u00a0)|(?<!\u00a0)»/],
   ])('never shows %s', (_what, bad) => {
     for (const t of texts) expect(t, t).not.toMatch(bad);
   });

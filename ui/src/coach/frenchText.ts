@@ -3,9 +3,12 @@
 const NBSP = '\u00a0';
 const NNBSP = '\u202f';
 
-/** "Quel plan ?" → "Quel plan\u202f?", "Note : x" → "Note\u00a0: x"; idempotent. */
+/** "Quel plan ?" → "Quel plan\u202f?", "Note : x" → "Note\u00a0: x", « x » held; idempotent. */
 export function frenchSpaces(text: string): string {
-  return text.replace(/ ([:;?!])/g, (_, p: string) => (p === ':' ? NBSP : NNBSP) + p);
+  return text
+    .replace(/ ([:;?!])/g, (_, p: string) => (p === ':' ? NBSP : NNBSP) + p)
+    .replace(/« /g, `«${NBSP}`)
+    .replace(/ »/g, `${NBSP}»`);
 }
 
 /** The first letter in lower case when it is an ASCII capital ("Le fou" → "le fou"). */

@@ -53,6 +53,7 @@ describe('normalizeQuestion', () => {
   it.each([
     ['Qu’est-ce qu’il MENACE ?', ' qu est ce qu il menace '],
     ['Élève, œuvre', ' eleve oeuvre '],
+    ['Élève, œuvre ÿ Ø!', ' eleve oeuvre y '],
     ['  ', ' '],
   ])('%j → %j', (q, n) => expect(normalizeQuestion(q)).toBe(n));
 });
