@@ -12,7 +12,18 @@ namespace pf::server {
 
 namespace {
 
-enum class Kind { Eval, Check, Material, Hanging, Attacked, Fork, Pin, Development, KingCenter, Other };
+enum class Kind {
+  Eval,
+  Check,
+  Material,
+  Hanging,
+  Attacked,
+  Fork,
+  Pin,
+  Development,
+  KingCenter,
+  Other
+};
 
 struct Fact {
   Kind kind;
@@ -337,8 +348,8 @@ std::vector<std::string> answerPiece(const Context& c) {
   const std::string noun = kNoun[static_cast<int>(role)];
   const bool feminine = noun == "tour" || noun == "dame";
   const auto pos = chess::Position::fromFen(c.req.fen);
-  const auto color = c.req.playerColor ? *c.req.playerColor
-                                       : (pos ? pos->turn() : chess::Color::White);
+  const auto color =
+      c.req.playerColor ? *c.req.playerColor : (pos ? pos->turn() : chess::Color::White);
   std::vector<std::string> squares;
   if (pos)
     for (chess::Square sq = 0; sq < 64; ++sq)
@@ -365,10 +376,10 @@ std::vector<std::string> answerPiece(const Context& c) {
   if (about) out.push_back(sentence(clause(*about)));
   const bool castles = (startsWith(c.best, "Petit roque") || startsWith(c.best, "Grand roque")) &&
                        (role == chess::Role::King || role == chess::Role::Rook);
-  const bool moves = castles || std::any_of(labels.begin(), labels.end(), [&](const auto& l) {
-                       return startsWith(c.best, "Le " + l + " ") ||
-                              startsWith(c.best, "La " + l + " ");
-                     });
+  const bool moves =
+      castles || std::any_of(labels.begin(), labels.end(), [&](const auto& l) {
+        return startsWith(c.best, "Le " + l + " ") || startsWith(c.best, "La " + l + " ");
+      });
   const char* pronoun = feminine ? "elle" : "il";
   if (squares.empty())
     out.push_back(!c.best.empty() ? "Le coup de Stockfish : " + inner(c.best) + "."
@@ -423,18 +434,83 @@ std::string bestText(const CoachRequest& r) {
   if (const auto pos = chess::Position::fromFen(r.fen))
     if (const auto m = pos->parseSan(*r.bestMoveSan))
       return chess::describeMove(pos->fen(), chess::Position::uci(*m));
-  return *r.bestMoveSan;
+  return {};  // a move that does not read in the position is no fact
+}
+
+const char* intentLabel(CoachIntent i) {
+  switch (i) {
+    case CoachIntent::Best:
+      return "le meilleur coup et pourquoi";
+    case CoachIntent::LastMove:
+      return "ce que vaut le dernier coup";
+    case CoachIntent::Threat:
+      return "ce que menace l’adversaire";
+    case CoachIntent::Plan:
+      return "le plan à suivre";
+    case CoachIntent::Better:
+      return "qui est mieux et pourquoi";
+    case CoachIntent::Piece:
+      return "que faire d’une pièce";
+    case CoachIntent::Opening:
+      return "l’ouverture jouée";
+    case CoachIntent::Unknown:
+      break;
+  }
+  return "";
+}
+
+std::vector<Kind> intentKinds(CoachIntent i) {
+  switch (i) {
+    case CoachIntent::Best:
+      return {Kind::Eval, Kind::Check, Kind::Hanging, Kind::Fork, Kind::Pin};
+    case CoachIntent::LastMove:
+      return {Kind::Eval, Kind::Check, Kind::Hanging, Kind::Attacked, Kind::Fork};
+    case CoachIntent::Threat:
+      return {Kind::Check, Kind::Hanging, Kind::Attacked, Kind::Fork, Kind::Pin};
+    case CoachIntent::Plan:
+      return {Kind::Eval, Kind::Material, Kind::Development, Kind::KingCenter};
+    case CoachIntent::Better:
+      return {Kind::Eval, Kind::Material, Kind::Check, Kind::Hanging, Kind::Fork, Kind::KingCenter};
+    case CoachIntent::Opening:
+      return {Kind::Development, Kind::KingCenter};
+    default:
+      return {};
+  }
 }
 
 }  // namespace
 
+IntentFacts factsForQuestion(std::string_view question, const std::vector<std::string>& facts) {
+  const auto intent = readIntent(question);
+  IntentFacts out{intent, intentLabel(intent), {}};
+  if (intent == CoachIntent::Unknown) {
+    out.facts = facts;
+    return out;
+  }
+  const auto kinds = intentKinds(intent);
+  const std::string noun =
+      std::string(kNoun[static_cast<int>(pieceAsked(question).value_or(chess::Role::Bishop))]) +
+      " ";
+  for (const auto& f : facts) {
+    const auto kind = kindOf(f);
+    const bool keep = intent == CoachIntent::Piece
+                          ? kind == Kind::Eval || has(f, noun)
+                          : std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+    if (keep) out.facts.push_back(f);
+  }
+  return out;
+}
+
 FactsCoachAnswer factsCoachAnswer(const CoachRequest& req) {
-  const auto intent = readIntent(req.question.value_or(""));
+  // Asked for nothing in particular, the coach explains the engine's move.
+  const auto question = req.question.value_or("");
+  const bool blank = question.find_first_not_of(" \t\n\r") == std::string::npos;
+  const auto intent = blank ? CoachIntent::Best : readIntent(question);
   Context c{req, {}, bestText(req), req.planText};
   for (const auto& f : req.facts) c.facts.push_back({kindOf(f), has(f, "du joueur"), f});
   static const std::function<std::vector<std::string>(const Context&)> kAnswers[] = {
-      answerBest, answerLastMove, answerThreat,  answerPlan,
-      answerBetter, answerPiece,  answerOpening, answerUnknown};
+      answerBest,   answerLastMove, answerThreat,  answerPlan,
+      answerBetter, answerPiece,    answerOpening, answerUnknown};
   std::string text = join(kAnswers[static_cast<int>(intent)](c), " ");
   if (intent == CoachIntent::Unknown) {
     std::vector<std::string> quoted;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "coach/coach_intent.h"
 #include "coach/coach_request.h"
@@ -17,5 +19,15 @@ struct FactsCoachAnswer {
 };
 
 FactsCoachAnswer factsCoachAnswer(const CoachRequest& req);
+
+struct IntentFacts {
+  CoachIntent intent = CoachIntent::Unknown;
+  std::string label;  // "le meilleur coup et pourquoi"; empty when not understood
+  std::vector<std::string> facts;
+};
+
+// The question's intent and only the facts that answer it, in their order; every fact when the
+// question was not understood. A piece question keeps the facts naming that piece.
+IntentFacts factsForQuestion(std::string_view question, const std::vector<std::string>& facts);
 
 }  // namespace pf::server

@@ -54,8 +54,7 @@ TEST(CoachIntents, ReadsPhrasingsWithoutAccentsOrCase) {
 }
 
 TEST(CoachFrenchText, NoBreakSpacesOnce) {
-  EXPECT_EQ(frenchSpaces("Note : x ; y ? « z »"),
-            "Note\u00a0: x\u202f; y\u202f? «\u00a0z\u00a0»");
+  EXPECT_EQ(frenchSpaces("Note : x ; y ? « z »"), "Note\u00a0: x\u202f; y\u202f? «\u00a0z\u00a0»");
   EXPECT_EQ(frenchSpaces(frenchSpaces("a : b")), frenchSpaces("a : b"));
   EXPECT_EQ(frenchSpaces("10:30"), "10:30");
 }

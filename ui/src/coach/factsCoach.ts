@@ -381,6 +381,51 @@ const ANSWERS: Record<CoachIntent, (c: Context) => string[]> = {
   unknown: answerUnknown,
 };
 
+// What a model is told it was asked, and the kinds of facts that answer it.
+const INTENT_LABEL: Partial<Record<CoachIntent, string>> = {
+  best: 'le meilleur coup et pourquoi',
+  last_move: 'ce que vaut le dernier coup',
+  threat: 'ce que menace l’adversaire',
+  plan: 'le plan à suivre',
+  better: 'qui est mieux et pourquoi',
+  piece: 'que faire d’une pièce',
+  opening: 'l’ouverture jouée',
+};
+const INTENT_FACTS: Partial<Record<CoachIntent, readonly FactKind[]>> = {
+  best: ['eval', 'check', 'hanging', 'fork', 'pin'],
+  last_move: ['eval', 'check', 'hanging', 'attacked', 'fork'],
+  threat: ['check', 'hanging', 'attacked', 'fork', 'pin'],
+  plan: ['eval', 'material', 'development', 'king_center'],
+  better: ['eval', 'material', 'check', 'hanging', 'fork', 'king_center'],
+  opening: ['development', 'king_center'],
+};
+
+export interface IntentFacts {
+  intent: CoachIntent;
+  /** "le meilleur coup et pourquoi"; absent when the question was not understood. */
+  label?: string;
+  facts: string[];
+}
+
+/**
+ * The question's intent and only the facts that answer it, in their order; every fact when
+ * the question was not understood. A piece question keeps the facts naming that piece.
+ */
+export function factsForQuestion(question: string, facts: readonly string[]): IntentFacts {
+  const intent = readIntent(question);
+  const label = INTENT_LABEL[intent];
+  if (intent === 'unknown') return { intent, facts: [...facts] };
+  let keep: (text: string) => boolean;
+  if (intent === 'piece') {
+    const noun = `${PIECE_NAME_FR[pieceAsked(question) ?? 'bishop']} `;
+    keep = (t) => kindOf(t) === 'eval' || t.includes(noun);
+  } else {
+    const kinds = INTENT_FACTS[intent] ?? [];
+    keep = (t) => kinds.includes(kindOf(t));
+  }
+  return { intent, ...(label ? { label } : {}), facts: facts.filter(keep) };
+}
+
 export interface FactsCoachAnswer {
   intent: CoachIntent;
   text: string;
@@ -388,7 +433,9 @@ export interface FactsCoachAnswer {
 
 /** The coach's answer to `req.question` from the request's facts alone. */
 export function factsCoachAnswer(req: CoachRequest): FactsCoachAnswer {
-  const intent = readIntent(req.question ?? '');
+  // Asked for nothing in particular, the coach explains the engine's move.
+  const question = req.question?.trim() ?? '';
+  const intent = question === '' ? 'best' : readIntent(question);
   const best = req.bestMoveText || undefined;
   const context: Context = {
     req,
