@@ -8,8 +8,8 @@ import { buildTurnContext } from './turnContext';
 const S = '\u00a0';
 const N = '\u202f';
 const answer = (situation: number, question: string) => {
-  const { name: _name, ...input } = SITUATIONS[situation]!;
-  return factsCoachAnswer(buildTurnContext({ ...input, question, history: [] }).request).text;
+  const request = buildTurnContext({ ...SITUATIONS[situation]!, question, history: [] }).request;
+  return factsCoachAnswer(request).text;
 };
 
 describe('the facts coach on an opening (two knights, White to play)', () => {
