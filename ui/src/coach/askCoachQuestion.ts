@@ -35,6 +35,11 @@ export interface CoachTurnDeps {
   /** Depth 12, 3 lines; the result also becomes the board's analysis. */
   analyse: (fen: string, movesSan: readonly string[]) => Promise<PositionAnalysis>;
   call?: CoachCall;
+  /**
+   * True when the companion-server mode has no server of the user's own to ask (the desktop
+   * with no address set): the coach then answers from the facts on this machine, offline.
+   */
+  factsHere?: () => boolean;
 }
 
 export const FALLBACK_NOTE = 'Réponse tirée des faits calculés sur l’échiquier\u00a0:';
@@ -92,6 +97,7 @@ export function askCoachQuestion(
       ...(reviewed ? { reviewed } : {}),
       ...(line ? { line } : {}),
     };
+    if (settings.aiMode === 'server_dave' && deps.factsHere?.()) return factsCoachTurn(input);
     try {
       return await runCoachTurn(input, config, deps.call ?? askCoach);
     } catch (e) {
