@@ -8,6 +8,7 @@
 #include "api/routes.h"
 #include "chess/openings.h"
 #include "chesscom/routes.h"
+#include "coach/coach_intent.h"
 #include "coach/coach_route.h"
 #include "engine/engine_pool.h"
 #include "net/exchange.h"
@@ -40,6 +41,7 @@ struct Server::Parts {
         chesscom(pool, withUserAgent(c.chesscom)),
         coach(withUserAgent(c.coach)) {
     chess::loadOpenings(c.dataDir / "openings.json");
+    loadCoachIntents(c.dataDir / "coach-intents.json");
     addHealthRoute(router, pool, PAWNFORGE_VERSION);
     addEngineRoutes(router, services);
     addChessComRoutes(router, chesscom);

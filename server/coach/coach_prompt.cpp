@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "coach/facts_coach.h"
+
 namespace pf::server {
 
 namespace {
@@ -68,9 +70,11 @@ CoachPrompt buildCoachPrompt(const CoachRequest& r) {
                    " pions (du point de vue des Blancs)");
   const auto& best = present(r.bestMoveText) ? r.bestMoveText : r.bestMoveSan;
   if (present(best)) user.push_back("Meilleur coup calculé par Stockfish : " + *best);
-  if (!r.facts.empty()) {
+  const auto asked = factsForQuestion(r.question.value_or(""), r.facts);
+  if (!asked.label.empty()) user.push_back("Question comprise : " + asked.label + ".");
+  if (!asked.facts.empty()) {
     user.push_back("FAITS VÉRIFIÉS :");
-    for (const auto& f : r.facts) user.push_back("- " + f);
+    for (const auto& f : asked.facts) user.push_back("- " + f);
   }
   if (!r.planText.empty())
     user.push_back("Suite probable selon Stockfish : " + joined(r.planText, " ; puis "));

@@ -5,6 +5,7 @@
 #include "chess/french.h"
 #include "chess/position.h"
 #include "coach/coach_prompt.h"
+#include "coach/facts_coach.h"
 
 namespace pf::server {
 
@@ -82,6 +83,8 @@ const char* zoneOf(int file) {
 }  // namespace
 
 std::string factsAnswer(const CoachRequest& r) {
+  const int hint = r.hintLevel.value_or(3);
+  if (hint == 3) return factsCoachAnswer(r).text;
   std::vector<std::string> lines;
   if (r.classification)
     lines.push_back(std::string("Verdict de Stockfish sur le dernier coup : ") +
@@ -90,7 +93,6 @@ std::string factsAnswer(const CoachRequest& r) {
     lines.push_back("Évaluation de Stockfish : " +
                     chess::describeEval(static_cast<int>(std::lround(*r.evalCp)), std::nullopt) +
                     " (" + formatPawns(*r.evalCp) + " du point de vue des Blancs).");
-  const int hint = r.hintLevel.value_or(3);
   const auto best = bestInWords(r);
   if (hint == 1) {
     if (const auto p = bestPiece(r))

@@ -1,5 +1,6 @@
-// The coach's answer without a language model: the request's verdict, evaluation, best move,
-// plan and verified facts in plain French sentences. It only repeats what the request says.
+// The coach's answer without a language model. A hint (levels 1 and 2) lists the verdict,
+// evaluation and a clue without the move; otherwise the facts coach answers the question asked.
+// It only repeats what the request says.
 #pragma once
 
 #include <string>

@@ -42,7 +42,8 @@ TEST(CoachEndpoint, WithoutAModelTheFactsAnswer) {
   ASSERT_EQ(r.status, 200) << r.body;
   EXPECT_EQ(json::parse(r.body), factsReplyFor(kRequest));
   EXPECT_NE(json::parse(r.body)["explanation"].get<std::string>().find(
-                "Meilleur coup selon Stockfish : petit roque."),
+                "Le plan de Stockfish\u00a0: petit roque\u202f; puis le cavalier f6 prend le pion "
+                "en e4."),
             std::string::npos);
 
   for (const std::string bad : {"{", R"({"fen":"court"})", R"({"fen":"8/8/8/8/8/8/8/8 w - - 0 1",

@@ -81,6 +81,7 @@ TEST(CoachPrompt, LinesInTheInterfacesOrder) {
             "Verdict moteur : mistake\n"
             "Évaluation exacte Stockfish : -1.25 pions (du point de vue des Blancs)\n"
             "Meilleur coup calculé par Stockfish : Nf3\n"
+            "Question comprise : le plan à suivre.\n"
             "FAITS VÉRIFIÉS :\n"
             "- Matériel égal.\n"
             "- Le roi adverse est encore au centre.\n"
@@ -155,22 +156,16 @@ TEST(Claims, ServerAnswersNameOnlyWhatTheRequestHolds) {
   for (const auto& c : cases) EXPECT_EQ(checkAnswer(c.answer, req), c.claims) << c.answer;
 }
 
-TEST(FactsAnswer, RepeatsTheRequestInSentences) {
+TEST(FactsAnswer, AnswersTheQuestionFromTheRequest) {
   const auto req = request(std::string(R"({"fen":")") + kItalian + R"(",
     "classification":"mistake","evalCp":135,"bestMoveSan":"O-O","bestMoveText":"Petit roque",
     "planText":["Petit roque","Le cavalier f6 prend le pion en e4"],"openingName":"Partie Italienne",
+    "question":"Quel est le meilleur coup ?",
     "facts":["Matériel égal.","Le roi du joueur est encore au centre."]})");
   EXPECT_EQ(factsAnswer(req),
-            "Verdict de Stockfish sur le dernier coup : erreur.\n"
-            "Évaluation de Stockfish : léger avantage aux Blancs (1.35 du point de vue des "
-            "Blancs).\n"
-            "Meilleur coup selon Stockfish : petit roque.\n"
-            "Suite probable selon Stockfish : petit roque ; puis le cavalier f6 prend le pion en "
-            "e4.\n"
-            "Ouverture : Partie Italienne.\n"
-            "Ce qui est sûr dans cette position :\n"
-            "• Matériel égal.\n"
-            "• Le roi du joueur est encore au centre.");
+            "Le meilleur coup selon Stockfish\u00a0: petit roque. La suite probable\u00a0: le "
+            "cavalier f6 prend le pion en e4. Joue-le, puis regarde ce que ton adversaire peut "
+            "répondre.");
   EXPECT_TRUE(checkAnswer(factsAnswer(req), req).empty());
 }
 
@@ -183,16 +178,18 @@ TEST(FactsAnswer, HintsHideWhatTheirLevelHides) {
   const auto two = factsAnswer(request(base + "2}"));
   EXPECT_EQ(two, "Indice : la pièce à jouer est le cavalier f3.");
   EXPECT_NE(factsAnswer(request(base + "3}")).find("g5"), std::string::npos);
-  // Without the words, the SAN is read in the position; unreadable, it is given as sent.
+  // Without the words, the SAN is read in the position; a move that does not read is left out.
   EXPECT_EQ(
       factsAnswer(request(std::string(R"({"fen":")") + kItalian + R"(","bestMoveSan":"O-O"})")),
-      "Meilleur coup selon Stockfish : petit roque.");
+      "Le meilleur coup selon Stockfish\u00a0: petit roque. Joue-le, puis regarde ce que ton "
+      "adversaire peut répondre.");
+  const std::string none =
+      "Stockfish n’a pas encore donné de meilleur coup pour cette position. Lance l’analyse, puis "
+      "repose-moi la question.";
   EXPECT_EQ(
       factsAnswer(request(std::string(R"({"fen":")") + kItalian + R"(","bestMoveSan":"Qh8"})")),
-      "Meilleur coup selon Stockfish : Qh8.");
-  EXPECT_EQ(factsAnswer(request(R"({"fen":"8/8/8/8/8/8/8/8 w - - 0 1"})")),
-            "Je n'ai pas d'élément vérifié sur cette position : demande d'abord une analyse à "
-            "Stockfish.");
+      none);
+  EXPECT_EQ(factsAnswer(request(R"({"fen":"8/8/8/8/8/8/8/8 w - - 0 1"})")), none);
 }
 
 TEST(Ollama, ChatBodyAndReplies) {

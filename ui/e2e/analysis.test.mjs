@@ -137,5 +137,45 @@ describe(
         1,
       );
     });
+
+    it('answers two different questions offline, each from the position', async (t) => {
+      const context = await newContext(browser);
+      t.after(() => context.close());
+      // "Personne, uniquement Stockfish": no model anywhere, the engine on the companion server.
+      await withSettings(context, { serverUrl: base, aiMode: 'disabled' });
+      const page = await context.newPage();
+      const errors = [];
+      page.on('pageerror', (e) => errors.push(e.message));
+      t.after(() => assert.deepEqual(errors, []));
+      await page.goto(`${base}/`);
+
+      await page.locator('header button[title="Analyser"]').click();
+      await page.locator('cg-board').waitFor(WAIT);
+      const board = await page.locator('cg-board').boundingBox();
+      const sq = board.width / 8;
+      await page.mouse.click(board.x + 4.5 * sq, board.y + 6.5 * sq);
+      await page.mouse.click(board.x + 4.5 * sq, board.y + 4.5 * sq);
+
+      await page.getByRole('tab', { name: 'Coach' }).click();
+      const field = page.getByPlaceholder('Ta question au coach...');
+      const answers = page.getByTestId('coach-messages').locator('[data-role="coach"]');
+
+      await field.fill('Quel est le meilleur coup ?');
+      await field.press('Enter');
+      await answers.nth(0).waitFor(WAIT);
+      const best = await answers.nth(0).textContent();
+      assert.match(
+        best,
+        /^Le meilleur coup selon Stockfish\u00a0: (le|la) (pion|cavalier|fou|tour|dame|roi) [a-h][1-8] (va|avance|prend)/,
+      );
+
+      await field.fill('quest ce quil menace');
+      await field.press('Enter');
+      await answers.nth(1).waitFor(WAIT);
+      const threat = await answers.nth(1).textContent();
+      assert.match(threat, /^(Je ne vois pas de menace directe|Attention\u00a0:)/);
+      assert.notEqual(threat, best);
+      assert.doesNotMatch(`${best}\n${threat}`, /injoignable|Mode Pur Moteur/);
+    });
   },
 );

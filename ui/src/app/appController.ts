@@ -444,6 +444,7 @@ export class AppController {
         coach: this.coach,
         settings: () => this.settings.peek(),
         serverBase: () => this.library.serverBase.peek(),
+        factsHere: () => isDesktop && !this.settings.peek().serverUrl,
         headers: identificationHeaders,
         apiKey: this.coachKey,
         liveAnalysis: () => this.analysis.live.peek(),

@@ -90,7 +90,7 @@ describe('askCoachQuestion', () => {
       'Question du joueur : Quel est le plan ici ?\n(Ta réponse précédente citait des éléments faux : fou c4. Recommence sans eux.)',
     );
     const answer = a.coach.messages.value[1].text;
-    expect(answer.split('\n')[0]).toBe('Voici ce qui est sûr dans cette position :');
+    expect(answer.split('\n')[0]).toBe('Voici ce qui est sûr dans cette position\u00a0:');
     expect(answer).toContain('• Évaluation de Stockfish : position équilibrée.');
     expect(answer.endsWith('\n\nStockfish conseille : Le cavalier g1 va en f3.')).toBe(true);
     expect(a.coach.waiting.value).toBe(false);
@@ -127,7 +127,7 @@ describe('askCoachQuestion', () => {
     ]);
   });
 
-  it('names the address it could not reach, in French', async () => {
+  it('names the address it could not reach, in French, then answers from the facts', async () => {
     fake = await startFakeProviders();
     const base = fake.base;
     await fake.close();
@@ -135,9 +135,12 @@ describe('askCoachQuestion', () => {
     const a = start();
     a.library.updateSettings({ aiMode: 'local_ollama', localOllamaUrl: base });
     await a.askCoachQuestion('Qui est mieux et pourquoi ?');
-    expect(coachTexts(a)[1]).toBe(
-      `coach: Ollama local injoignable sur ${base}. Vérifie qu’il est lancé.`,
+    const [line, answer] = coachTexts(a)[1]!.split('\n\n');
+    expect(line).toBe(
+      `coach: Ollama local injoignable sur ${base}. Vérifie qu’il est lancé. Réponse tirée des faits calculés sur l’échiquier\u00a0:`,
     );
+    expect(answer).toMatch(/^(Évaluation de Stockfish|Stockfish n’a pas encore évalué)/);
+    expect(answer).toContain('Le matériel est égal.');
   });
 });
 

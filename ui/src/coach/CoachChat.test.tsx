@@ -2,6 +2,8 @@ import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { CoachChat } from './CoachChat';
 import { CoachController } from './coachController';
+import { factsCoachAnswer } from './factsCoach';
+import { KNOWN_QUESTIONS } from './intent';
 import { COACH_EMPTY_TEXT, COACH_SUGGESTIONS } from './suggestions';
 
 afterEach(cleanup);
@@ -56,5 +58,26 @@ describe('CoachChat', () => {
     const { onAsk } = mount();
     fireEvent.click(screen.getByText('Pourquoi ce coup du bot ?'));
     expect(onAsk).toHaveBeenCalledWith('Pourquoi ce coup du bot ?');
+  });
+
+  it('offers the questions it understands after one it did not, until the next answer', async () => {
+    const { onAsk, answer } = mount();
+    const chipTexts = () =>
+      screen
+        .getAllByRole('button')
+        .filter((b) => b.title !== 'Envoyer')
+        .map((b) => b.textContent);
+    fireEvent.click(screen.getByText('Suis-je en danger ?'));
+    answer(factsCoachAnswer({ fen: '8/8/8/8/8/8/8/K6k w - - 0 1', question: 'Salut' }).text);
+    await screen.findByText(/Je n’ai pas compris/);
+    expect(chipTexts()).toEqual(KNOWN_QUESTIONS);
+    // Matched whole: the no-break space before "?" is part of the text.
+    fireEvent.click(
+      screen.getAllByRole('button').find((b) => b.textContent === KNOWN_QUESTIONS[0])!,
+    );
+    expect(onAsk).toHaveBeenLastCalledWith(KNOWN_QUESTIONS[0]);
+    answer('Le fou.');
+    await screen.findByText('Le fou.');
+    expect(chipTexts()).toEqual(COACH_SUGGESTIONS.bot_game);
   });
 });

@@ -3,14 +3,20 @@ import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { Button } from '../ui/Button';
 import { TextInput } from '../ui/TextInput';
 import type { CoachController } from './coachController';
+import { KNOWN_LIST_TITLE } from './factsCoach';
+import { frenchSpaces } from './frenchText';
+import { KNOWN_QUESTIONS } from './intent';
 import { COACH_EMPTY_TEXT } from './suggestions';
+
+const KNOWN_LIST_MARK = frenchSpaces(KNOWN_LIST_TITLE);
 
 export const QUESTION_FIELD_LIMIT = 500;
 
 /**
  * The coach chat, for any screen that shows a board:
  * - `conversation`: the app's coach conversation (messages and waiting flag are read here);
- * - `suggestions`: the questions offered as chips (see `COACH_SUGGESTIONS`);
+ * - `suggestions`: the questions offered as chips (see `COACH_SUGGESTIONS`), replaced by the
+ *   questions the coach understands after an answer to one it did not;
  * - `onAsk`: runs one turn with the trimmed, non-empty question (the app's
  *   `askCoachQuestion`); never called while an answer is awaited.
  */
@@ -24,6 +30,9 @@ export function CoachChat({ conversation, suggestions, onAsk }: CoachChatProps) 
   const messages = conversation.messages.value;
   const waiting = conversation.waiting.value;
   const [draft, setDraft] = useState('');
+  const last = messages[messages.length - 1];
+  const chips =
+    last?.role === 'coach' && last.text.includes(KNOWN_LIST_MARK) ? KNOWN_QUESTIONS : suggestions;
   const box = useRef<HTMLDivElement>(null);
 
   useLayoutEffect(() => {
@@ -65,7 +74,7 @@ export function CoachChat({ conversation, suggestions, onAsk }: CoachChatProps) 
         {waiting && <p class="animate-pulse text-sm text-zinc-400">Le coach réfléchit...</p>}
       </div>
       <div class="flex flex-wrap gap-2">
-        {suggestions.map((s) => (
+        {chips.map((s) => (
           <button
             key={s}
             type="button"

@@ -6,7 +6,13 @@ import type { MoveTree } from '../chess/tree';
 import { failureText } from '../server/failureText';
 import type { CoachApiKey } from './apiKey';
 import type { CoachController } from './coachController';
-import { coachProviderConfig, runCoachTurn, type CoachCall, type CoachSettings } from './dialogue';
+import {
+  coachProviderConfig,
+  factsCoachTurn,
+  runCoachTurn,
+  type CoachCall,
+  type CoachSettings,
+} from './dialogue';
 import { askCoach, DEFAULT_CLOUD_URL, DEFAULT_COACH_SERVER, DEFAULT_OLLAMA_URL } from './providers';
 import { shownPositionOf, type CoachEngineLine, type ReviewedMove } from './turnContext';
 
@@ -29,8 +35,14 @@ export interface CoachTurnDeps {
   /** Depth 12, 3 lines; the result also becomes the board's analysis. */
   analyse: (fen: string, movesSan: readonly string[]) => Promise<PositionAnalysis>;
   call?: CoachCall;
+  /**
+   * True when the companion-server mode has no server of the user's own to ask (the desktop
+   * with no address set): the coach then answers from the facts on this machine, offline.
+   */
+  factsHere?: () => boolean;
 }
 
+export const FALLBACK_NOTE = 'Réponse tirée des faits calculés sur l’échiquier\u00a0:';
 const UNREADABLE_REPLY = 'Le coach a répondu dans un format illisible.';
 export const COACH_FAILED =
   "Le coach n'a pas pu répondre (erreur inattendue). Réessaie ; si cela continue, choisis un autre mode de coach dans les paramètres.";
@@ -77,31 +89,32 @@ export function askCoachQuestion(
     const settings = deps.settings();
     const base = deps.serverBase();
     const config = coachProviderConfig(settings, base, deps.headers(), deps.apiKey.value);
+    const input = {
+      shown,
+      playerColor: situation.playerColor,
+      question,
+      history,
+      ...(reviewed ? { reviewed } : {}),
+      ...(line ? { line } : {}),
+    };
+    if (settings.aiMode === 'server_dave' && deps.factsHere?.()) return factsCoachTurn(input);
     try {
-      return await runCoachTurn(
-        {
-          shown,
-          playerColor: situation.playerColor,
-          question,
-          history,
-          ...(reviewed ? { reviewed } : {}),
-          ...(line ? { line } : {}),
-        },
-        config,
-        deps.call ?? askCoach,
-      );
+      return await runCoachTurn(input, config, deps.call ?? askCoach);
     } catch (e) {
+      let why: string;
       if (e instanceof SyntaxError) {
         console.error('Réponse du coach illisible', e);
-        throw new Error(UNREADABLE_REPLY);
+        why = UNREADABLE_REPLY;
+      } else {
+        const where = providerAddress(settings, base);
+        why =
+          failureText(
+            e,
+            `Le coach est injoignable (${where}). Vérifie l'adresse dans les paramètres.`,
+          ) || COACH_FAILED;
       }
-      const where = providerAddress(settings, base);
-      throw new Error(
-        failureText(
-          e,
-          `Le coach est injoignable (${where}). Vérifie l'adresse dans les paramètres.`,
-        ) || COACH_FAILED,
-      );
+      // The facts coach needs nothing outside: one line says why, then its answer.
+      return `${why} ${FALLBACK_NOTE}\n\n${factsCoachTurn(input)}`;
     }
   });
 }

@@ -150,11 +150,11 @@ describe('runCoachTurn', () => {
     expect(asked).toHaveLength(2);
     expect(answer).toBe(
       [
-        'Voici ce qui est sûr dans cette position :',
+        'Voici ce qui est sûr dans cette position\u00a0:',
         '• Matériel égal.',
-        '• Pièces du joueur encore à développer : cavalier b1, fou c1, fou f1, cavalier g1.',
+        '• Pièces du joueur encore à développer\u00a0: cavalier b1, fou c1, fou f1, cavalier g1.',
         '• Le roi du joueur est encore au centre.',
-        '• Pièces adverse encore à développer : cavalier b8, fou c8, fou f8, cavalier g8.',
+        '• Pièces adverses encore à développer\u00a0: cavalier b8, fou c8, fou f8, cavalier g8.',
         '• Le roi adverse est encore au centre.',
       ].join('\n'),
     );
@@ -221,10 +221,10 @@ describe('runCoachTurn', () => {
     );
   });
 
-  it('appends the advice to the engine-only text when the coach is disabled', async () => {
+  it('answers the question from the facts when the coach is disabled, unchecked and alone', async () => {
     const answer = await runCoachTurn(input(), { mode: 'disabled' }, askCoach);
     expect(answer).toBe(
-      'Mode Pur Moteur actif — Meilleur coup Stockfish : Nf3.\n\nStockfish conseille : Le cavalier g1 va en f3.',
+      'Évaluation de Stockfish\u00a0: position équilibrée. Le plan de Stockfish\u00a0: le cavalier g1 va en f3\u202f; puis le cavalier b8 va en c6\u202f; puis le fou f1 va en b5\u202f; puis le pion a7 avance en a6. Ton cavalier b1, ton fou c1, ton fou f1 et ton cavalier g1 ne sont pas encore développés. Développe d’abord ces pièces, puis mets ton roi à l’abri en roquant.',
     );
   });
 });

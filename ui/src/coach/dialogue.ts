@@ -1,7 +1,8 @@
 // One coach turn: ask, check the answer against the board, ask once more when it invents
 // pieces or moves, and fall back on the verified facts when it still does.
 import { findFalseClaims } from './claims';
-import type { CoachProviderConfig, CoachReply } from './providers';
+import { factsCoachAnswer } from './factsCoach';
+import { FACTS_PROVIDERS, type CoachProviderConfig, type CoachReply } from './providers';
 import type { CoachRequest } from './prompt';
 import { buildTurnContext, QUESTION_LIMIT, type CoachTurnInput } from './turnContext';
 
@@ -36,7 +37,7 @@ export function coachProviderConfig(
   };
 }
 
-export const FACTS_FALLBACK_TITLE = 'Voici ce qui est sûr dans cette position :';
+export const FACTS_FALLBACK_TITLE = 'Voici ce qui est sûr dans cette position\u00a0:';
 
 export function reaskQuestion(question: string, claims: readonly string[]): string {
   const text = `${question}\n(Ta réponse précédente citait des éléments faux : ${claims.join(', ')}. Recommence sans eux.)`;
@@ -63,7 +64,10 @@ export async function runCoachTurn(
   call: CoachCall,
 ): Promise<string> {
   const ctx = buildTurnContext(input);
-  let answer = explanationOf(await call(ctx.request, config));
+  const first = await call(ctx.request, config);
+  // Written from the facts already: nothing to check, and it names the best move itself.
+  if (FACTS_PROVIDERS.includes(first.provider)) return explanationOf(first);
+  let answer = explanationOf(first);
   let claims = findFalseClaims(answer, ctx.fen, ctx.evidence);
   if (claims.length > 0) {
     const again = { ...ctx.request, question: reaskQuestion(input.question, claims) };
@@ -73,4 +77,9 @@ export async function runCoachTurn(
   let text = claims.length > 0 ? factsFallback(ctx.facts) : answer;
   if (ctx.bestText !== undefined) text += `\n\nStockfish conseille : ${ctx.bestText}.`;
   return text;
+}
+
+/** The facts coach's answer for the same turn, for when the configured provider fails. */
+export function factsCoachTurn(input: CoachTurnInput): string {
+  return factsCoachAnswer(buildTurnContext(input).request).text;
 }

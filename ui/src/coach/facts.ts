@@ -1,6 +1,7 @@
 import { attacks, SquareSet, type Color, type Piece, type Role, type Square } from 'chessops';
 import type { Chess } from 'chessops/chess';
 import { lenientPosition } from '../chess/position';
+import { frenchSpaces } from './frenchText';
 import { pieceLabel } from './pieceWords';
 
 /** Values for comparisons and material; the king is the dearest attacker and target. */
@@ -114,7 +115,8 @@ function development(pos: Chess, s: Color, side: string): string[] {
     .intersect(firstRank);
   if (minors.nonEmpty()) {
     const labels = [...minors].map((sq) => labelAt(pos, sq)).join(', ');
-    out.push(`Pièces ${side} encore à développer : ${labels}.`);
+    const plural = side === 'adverse' ? 'adverses' : side;
+    out.push(`Pièces ${plural} encore à développer : ${labels}.`);
   }
   const kingHome = s === 'white' ? 4 : 60;
   if (pos.board.kingOf(s) === kingHome) out.push(`Le roi ${side} est encore au centre.`);
@@ -136,7 +138,9 @@ export function positionFacts(fen: string, playerColor: Color): string[] {
   const d = material(pos, playerColor) - material(pos, other(playerColor));
   if (d === 0) facts.push('Matériel égal.');
   else
-    facts.push(`Le joueur a ${Math.abs(d)} point(s) de matériel de ${d > 0 ? 'plus' : 'moins'}.`);
+    facts.push(
+      `Le joueur a ${Math.abs(d)} ${Math.abs(d) > 1 ? 'points' : 'point'} de matériel de ${d > 0 ? 'plus' : 'moins'}.`,
+    );
 
   for (const s of [playerColor, other(playerColor)]) {
     const side = sideWord(s);
@@ -147,5 +151,5 @@ export function positionFacts(fen: string, playerColor: Color): string[] {
       ...development(pos, s, side),
     );
   }
-  return facts.slice(0, MAX_FACTS);
+  return facts.slice(0, MAX_FACTS).map(frenchSpaces);
 }

@@ -79,6 +79,7 @@ describe('buildCoachPrompt', () => {
       'Verdict moteur : mistake',
       'Évaluation exacte Stockfish : 0.30 pions (du point de vue des Blancs)',
       'Meilleur coup calculé par Stockfish : Le pion c7 avance en c5',
+      'Question comprise : le plan à suivre.',
       'FAITS VÉRIFIÉS :',
       '- Matériel égal.',
       '- Le roi adverse est encore au centre.',
@@ -88,6 +89,29 @@ describe('buildCoachPrompt', () => {
       'Question du joueur : Quel est mon plan ?',
     ]);
   });
+
+  it.each([
+    ['Qu’est-ce qu’il menace ?', 'ce que menace l’adversaire', [2, 3]],
+    ['Quel plan ?', 'le plan à suivre', [0, 1, 4]],
+    ['Que faire de mon fou ?', 'que faire d’une pièce', [0, 2, 3]],
+    ['C’est quelle ouverture ?', 'l’ouverture jouée', [4]],
+    ['Bonjour', undefined, [0, 1, 2, 3, 4]],
+  ])(
+    'for %j tells the model what was understood and keeps only the facts that answer it',
+    (question, label, kept) => {
+      const facts = [
+        'Évaluation de Stockfish\u00a0: net avantage aux Blancs.',
+        'Matériel égal.',
+        'Pièce du joueur attaquée et non défendue\u00a0: cavalier f3 (par fou g4).',
+        'Pièce du joueur clouée sur son roi\u00a0: fou d2 (par fou b4).',
+        'Pièces du joueur encore à développer\u00a0: cavalier b1.',
+      ];
+      const lines = userLines({ fen: FEN, facts, question });
+      const understood = lines.filter((l) => l.startsWith('Question comprise'));
+      expect(understood).toEqual(label ? [`Question comprise : ${label}.`] : []);
+      expect(lines.filter((l) => l.startsWith('- '))).toEqual(kept.map((i) => `- ${facts[i]}`));
+    },
+  );
 
   it('leaves out empty lists', () => {
     expect(userLines({ fen: FEN, facts: [], planText: [], pvSan: [], history: [] })).toHaveLength(

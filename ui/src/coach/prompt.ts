@@ -1,5 +1,6 @@
 // The coach request record and the prompt built from it for the Ollama and cloud providers.
 import type { Classification } from '../chess/classify';
+import { factsForQuestion } from './factsCoach';
 
 export interface CoachHistoryEntry {
   role: 'player' | 'coach';
@@ -79,7 +80,9 @@ export function buildCoachPrompt(req: CoachRequest): CoachPrompt {
     );
   const best = present(req.bestMoveText) ? req.bestMoveText : req.bestMoveSan;
   if (present(best)) user.push(`Meilleur coup calculé par Stockfish : ${best}`);
-  if (nonEmpty(req.facts)) user.push('FAITS VÉRIFIÉS :', ...req.facts.map((f) => `- ${f}`));
+  const asked = factsForQuestion(req.question ?? '', req.facts ?? []);
+  if (asked.label) user.push(`Question comprise : ${asked.label}.`);
+  if (nonEmpty(asked.facts)) user.push('FAITS VÉRIFIÉS :', ...asked.facts.map((f) => `- ${f}`));
   if (nonEmpty(req.planText))
     user.push(`Suite probable selon Stockfish : ${req.planText.join(' ; puis ')}`);
   else if (nonEmpty(req.pvSan)) user.push(`Suite optimale Stockfish (PV) : ${req.pvSan.join(' ')}`);

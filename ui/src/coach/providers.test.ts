@@ -26,16 +26,22 @@ afterEach(async () => {
 const bodyOf = (s: FakeProviders, i = 0) => JSON.parse(s.seen[i].body) as Record<string, unknown>;
 
 describe('askCoach, disabled', () => {
-  it.each([
-    [{ bestMoveSan: 'Nf3' }, 'Mode Pur Moteur actif — Meilleur coup Stockfish : Nf3.'],
-    [
-      { bestMoveSan: 'Nf3', evalCp: -125 },
-      'Mode Pur Moteur actif — Meilleur coup Stockfish : Nf3 (-1.25).',
-    ],
-    [{ evalCp: 40 }, 'Mode Pur Moteur actif (Coach LLM désactivé dans les paramètres).'],
-  ])('answers %j without any request', async (fields, explanation) => {
-    const reply = await askCoach({ fen: REQ.fen, ...fields }, { mode: 'disabled' });
-    expect(reply).toEqual({ provider: 'disabled', model: 'stockfish-only', explanation });
+  it('answers the question from the facts without any request', async () => {
+    const reply = await askCoach(
+      {
+        fen: REQ.fen,
+        question: 'Quel est le meilleur coup ?',
+        bestMoveSan: 'Nf3',
+        bestMoveText: 'Le cavalier g1 va en f3',
+      },
+      { mode: 'disabled' },
+    );
+    expect(reply).toEqual({
+      provider: 'disabled',
+      model: 'stockfish-only',
+      explanation:
+        'Le meilleur coup selon Stockfish\u00a0: le cavalier g1 va en f3. Joue-le, puis regarde ce que ton adversaire peut répondre.',
+    });
   });
 });
 

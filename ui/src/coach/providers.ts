@@ -1,5 +1,6 @@
 import { addressOf, fetchOrExplain, serverUnreachable, trimBase } from '../server/client';
-import { buildCoachPrompt, formatPawns, type CoachRequest } from './prompt';
+import { factsCoachAnswer } from './factsCoach';
+import { buildCoachPrompt, type CoachRequest } from './prompt';
 
 export type CoachMode = 'server_dave' | 'local_ollama' | 'byok_cloud' | 'disabled';
 
@@ -38,13 +39,11 @@ function chatMessages(req: CoachRequest) {
   ];
 }
 
+/** Providers whose answer is written from the facts, not by a model. */
+export const FACTS_PROVIDERS: readonly string[] = ['disabled', 'pawnforge'];
+
 function disabledReply(req: CoachRequest): CoachReply {
-  let explanation = 'Mode Pur Moteur actif (Coach LLM désactivé dans les paramètres).';
-  if (req.bestMoveSan) {
-    const value = typeof req.evalCp === 'number' ? ` (${formatPawns(req.evalCp)})` : '';
-    explanation = `Mode Pur Moteur actif — Meilleur coup Stockfish : ${req.bestMoveSan}${value}.`;
-  }
-  return { provider: 'disabled', model: 'stockfish-only', explanation };
+  return { provider: 'disabled', model: 'stockfish-only', explanation: factsCoachAnswer(req).text };
 }
 
 async function askServer(req: CoachRequest, config: CoachProviderConfig): Promise<CoachReply> {
