@@ -29,9 +29,10 @@ function mount(library: SavedGame[] = []) {
   const saveGames = vi.fn();
   const analysis = new AnalysisController({
     serverUrl: () => 'http://127.0.0.1:4100',
-    requestReview: (_base, _pgn, report) => {
+    reviewBudget: () => 'quick',
+    requestReview: (_base, _pgn, options) => {
       const d = deferred<GameReview>();
-      reviews.push({ ...d, report });
+      reviews.push({ ...d, report: options?.onProgress });
       return d.promise;
     },
     library: () => library,

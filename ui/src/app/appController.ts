@@ -127,6 +127,7 @@ export class AppController {
     this.analysis = new AnalysisController({
       serverUrl: () => lib.serverBase.value,
       requestReview: opts.requestReview ?? requestReview,
+      reviewBudget: () => this.settings.value.reviewBudget,
       library: () => lib.games.value,
       saveGames: (records) => lib.upsertGames(records),
       now,

@@ -30,8 +30,17 @@ export interface PositionAnalysis {
   lines: EngineLine[];
 }
 
-/** Any engine search: the host's, the test engine's, or a scripted one. */
-export type Analyzer = (fen: string, depth: number, multipv: number) => Promise<EngineLineSet>;
+/**
+ * Any engine search: the host's, the test engine's, or a scripted one. With `nodes`, the search
+ * is a repeatable one (a fixed node budget on a cleared single-thread engine) and `depth` is
+ * not used.
+ */
+export type Analyzer = (
+  fen: string,
+  depth: number,
+  multipv: number,
+  nodes?: number,
+) => Promise<EngineLineSet>;
 
 export interface AnalysisRequest {
   fen: string;
@@ -133,8 +142,10 @@ export function winPercent(cpWhite: number): number {
  * rejects): for the live analysis, where only the shown position matters.
  */
 export function commandAnalyzer(call: CommandCall, slot?: string): Analyzer {
-  return async (fen, depth, multipv) => {
-    const args = slot === undefined ? { fen, depth, multipv } : { fen, depth, multipv, slot };
+  return async (fen, depth, multipv, nodes) => {
+    const args: Record<string, unknown> = { fen, depth, multipv };
+    if (slot !== undefined) args.slot = slot;
+    if (nodes !== undefined) args.nodes = nodes;
     const output = await call('engine_analyze', args);
     if (!Array.isArray(output)) throw new Error('Réponse du moteur illisible');
     return parseEngineOutput(fen, output as string[]);
