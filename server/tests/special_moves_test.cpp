@@ -119,7 +119,7 @@ class SpecialMovesReview : public ::testing::Test {
 
   static GameReview review(const std::string& pgn) {
     std::promise<ReviewOutcome> done;
-    runReview(*pool_, pool_->openGroup(), pgn,
+    runReview(*pool_, pool_->openGroup(), pgn, ReviewBudget::Deep,
               [&](ReviewOutcome o) { done.set_value(std::move(o)); });
     auto outcome = done.get_future().get();
     EXPECT_TRUE(outcome.review) << outcome.error;

@@ -6,6 +6,7 @@
 #include <future>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -48,7 +49,8 @@ const std::array<CommandSpec, 9> kCommands{{
      {{"fen", ArgKind::Text},
       {"depth", ArgKind::U32},
       {"multipv", ArgKind::U32},
-      {"slot", ArgKind::Text, true}}},
+      {"slot", ArgKind::Text, true},
+      {"nodes", ArgKind::U32, true}}},
     {"engine_stop", {}},
 }};
 
@@ -101,6 +103,34 @@ std::uint32_t u32(const json& args, const char* name) {
 
 }  // namespace
 
+// index: 0 for the live engine, else 1 + the review engine's place.
+EngineState& Commands::engineFor(const SearchRequest& request, std::size_t& index) {
+  index = 0;
+  if (request.nodes == 0 || review_.empty()) return engine_;
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < review_.size() && i < reviewLoad_.size(); ++i)
+    if (reviewLoad_[i].load() < reviewLoad_[best].load()) best = i;
+  ++reviewLoad_[best];
+  index = best + 1;
+  return *review_[best];
+}
+
+// Every engine ends (the update installer needs them all gone); the live engine's answer is the
+// command's, after the review engines have ended.
+void Commands::stopAll(Reply reply) {
+  auto finish = [this, reply] {
+    engine_.submitStop([reply](Result<Done> stopped) {
+      reply(stopped ? Result<json>(json(nullptr)) : Result<json>(stopped.failure()));
+    });
+  };
+  if (review_.empty()) return finish();
+  auto left = std::make_shared<std::atomic<std::size_t>>(review_.size());
+  for (auto* engine : review_)
+    engine->submitStop([left, finish](Result<Done>) {
+      if (--*left == 0) finish();
+    });
+}
+
 Result<Done> Commands::check(const std::string& name, const json& args) {
   const CommandSpec* spec = nullptr;
   for (const auto& command : kCommands)
@@ -122,16 +152,16 @@ void Commands::dispatch(const std::string& name, const json& args, Reply reply) 
   if (auto checked = check(name, args); !checked) return reply(checked.failure());
   if (name == "engine_analyze") {
     SearchRequest request{text(args, "fen"), u32(args, "depth"), u32(args, "multipv"),
-                          args.contains("slot") ? text(args, "slot") : std::string()};
-    return engine_.submitSearch(std::move(request), [reply](Result<EngineLines> lines) {
+                          args.contains("slot") ? text(args, "slot") : std::string(),
+                          args.contains("nodes") ? u32(args, "nodes") : 0};
+    std::size_t index = 0;
+    EngineState& engine = engineFor(request, index);
+    return engine.submitSearch(std::move(request), [this, index, reply](Result<EngineLines> lines) {
+      if (index > 0) --reviewLoad_[index - 1];
       reply(lines ? Result<json>(json(lines.value())) : Result<json>(lines.failure()));
     });
   }
-  if (name == "engine_stop") {
-    return engine_.submitStop([reply](Result<Done> stopped) {
-      reply(stopped ? Result<json>(json(nullptr)) : Result<json>(stopped.failure()));
-    });
-  }
+  if (name == "engine_stop") return stopAll(std::move(reply));
   std::optional<Result<json>> result;
   try {
     result = runBody(name, args);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "backup.h"
 #include "engine_state.h"
@@ -22,6 +25,10 @@ class Commands {
  public:
   Commands(Store& store, EngineState& engine, const BackupWriter& backup)
       : store_(store), engine_(engine), backup_(backup) {}
+
+  // Engines for the searches with a node budget (the game review), one per core: each takes
+  // the next search when it has the fewest waiting. Without them those go to the live engine.
+  void useReviewEngines(std::vector<EngineState*> engines) { review_ = std::move(engines); }
 
   // Refuses an unknown name or a missing or mistyped argument, with the bridge's own text.
   static Result<Done> check(const std::string& name, const nlohmann::json& args);
@@ -44,9 +51,14 @@ class Commands {
  private:
   Result<nlohmann::json> runBody(const std::string& name, const nlohmann::json& args);
 
+  EngineState& engineFor(const SearchRequest& request, std::size_t& index);
+  void stopAll(Reply reply);
+
   Store& store_;
   EngineState& engine_;
   const BackupWriter& backup_;
+  std::vector<EngineState*> review_;
+  std::array<std::atomic<int>, 8> reviewLoad_{};
 };
 
 }  // namespace pawnforge

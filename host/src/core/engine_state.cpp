@@ -122,7 +122,7 @@ Result<Done> EngineState::ensureSession() {
   if (session_) return Done{};
   auto path = engine_();
   if (!path) return path.failure();
-  auto started = EngineSession::start(path.value());
+  auto started = EngineSession::start(path.value(), options_.threads, options_.hashMb);
   if (!started) return started.failure();
   session_ = std::move(started).value();
   pid_ = session_->pid();
@@ -134,7 +134,8 @@ Result<EngineLines> EngineState::runSearch(const SearchRequest& request) {
   auto guard = sessionLock_.lock();
   if (!guard) return guard.failure();
   if (auto started = ensureSession(); !started) return started.failure();
-  if (auto prepared = session_->prepare(request.fen, request.multipv); !prepared) {
+  if (auto prepared = session_->prepare(request.fen, request.multipv, request.nodes > 0);
+      !prepared) {
     drop();
     return prepared.failure();
   }
@@ -143,7 +144,7 @@ Result<EngineLines> EngineState::runSearch(const SearchRequest& request) {
     std::lock_guard lock(mutex_);
     // Replaced before it began: the engine is idle and consistent, so it is kept.
     if (running_->replaced) return fail(kSearchReplaced);
-    sent = session_->go(request.depth, options_.fixedNodes);
+    sent = session_->go(request.depth, request.nodes > 0 ? request.nodes : options_.fixedNodes);
     running_->searching = sent.ok();
   }
   if (!sent) {

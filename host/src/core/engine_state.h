@@ -33,11 +33,19 @@ struct SearchRequest {
   // interrupts the running one, which then fail with kSearchReplaced. Used by the live analysis,
   // where only the shown position matters; searches without a slot are never replaced.
   std::string slot;
+  // A repeatable search (the game review): "go nodes {n}" from an emptied hash; 0 = none.
+  std::uint64_t nodes = 0;
 };
 
 struct EngineOptions {
   std::uint64_t fixedNodes = 0;  // benchmarks: "go nodes {n}" so every search does equal work
+  std::uint32_t threads = 2;
+  std::uint32_t hashMb = 64;
 };
+
+// The review engines' options: one thread and the companion server's hash size, so a node-budget
+// search gives the same lines here and there.
+inline constexpr EngineOptions kReviewEngineOptions{0, 1, 16};
 
 // EngineState: at most one engine session and the queue of requests for it, served one at a
 // time by the engine's own thread. Callers never wait for the engine unless they choose to: the

@@ -53,6 +53,10 @@ int main(int argc, char** argv) {
   auto* backup =
       new BackupWriter([] { return documentsDir(processEnv()); }, BackupWriter::systemClock());
   host->commands = new Commands(*store, *engine, *backup);
+  // The review's searches are independent: one engine per core.
+  host->commands->useReviewEngines(
+      {new EngineState([] { return enginePath(); }, kReviewEngineOptions),
+       new EngineState([] { return enginePath(); }, kReviewEngineOptions)});
   host->pool = new WorkerPool;
 
   // A development server (Vite on port 4101) may stand in for the compiled-in files.
