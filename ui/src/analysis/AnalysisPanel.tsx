@@ -29,6 +29,7 @@ export interface AnalysisPanelProps {
   review: GameReview | null;
   loading: boolean;
   progress: ReviewCount | null;
+  deepProgress?: ReviewCount | null;
   error: string | null;
   hasMoves: boolean;
   /** The tree has moves and no review: "Lancer le bilan de la partie" is offered. */
@@ -172,6 +173,7 @@ export function AnalysisPanel(p: AnalysisPanelProps) {
       <VerdictCard
         loading={p.loading}
         progress={p.progress}
+        deepProgress={p.deepProgress}
         entry={p.entry}
         previewing={p.previewing}
         freeText={p.freeText}

@@ -78,6 +78,7 @@ export function AnalysisSide(p: AnalysisSideProps) {
       review={review}
       loading={a.loading.value}
       progress={a.progress.value}
+      deepProgress={a.deepProgress.value}
       error={a.error.value}
       hasMoves={a.hasMoves.value}
       canReview={!review && tree.root.children.length > 0}

@@ -55,7 +55,14 @@ export function reviewOf(
   return {
     headers: names,
     opening: { eco: 'C60', name: 'Partie Espagnole (Ruy Lopez)' },
-    whiteSummary: { ...emptySummary(), accuracy: 91.5, best: 3, good: 10, inaccuracy: 1, mistake: 1 },
+    whiteSummary: {
+      ...emptySummary(),
+      accuracy: 91.5,
+      best: 3,
+      good: 10,
+      inaccuracy: 1,
+      mistake: 1,
+    },
     blackSummary: { ...emptySummary(), accuracy: 88.2, best: 2, good: 11, mistake: 1, blunder: 1 },
     plies,
   };
