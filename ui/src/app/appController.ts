@@ -246,6 +246,9 @@ export class AppController {
         mode: this.mode,
         base: lib.serverBase,
         depth,
+        lines: computed(() =>
+          this.mode.value === 'analysis' ? this.settings.value.engineLines : LIVE_LINES,
+        ),
         sanPath: () => this.board.sanPath.peek(),
         request: this.request,
         onChange: () => this.bot.clearHint(),

@@ -7,6 +7,8 @@ import { fenTurn, strictPosition } from './position';
 /** One ranked variation, scored from White's side. */
 export interface EngineLine {
   multipv: number;
+  /** Depth of the search that gave the line (absent in a reply that does not say). */
+  depth?: number;
   evalCpWhite: number;
   mateWhite: number | null;
   bestUci: string;
@@ -119,6 +121,7 @@ export function parseEngineOutput(fen: string, output: readonly string[]): Engin
       const pvSan = pvToSan(fen, line.moves);
       return {
         multipv,
+        depth: line.depth,
         evalCpWhite: flip(line.score, sign),
         mateWhite: line.mate === null ? null : flip(line.mate, sign),
         bestUci: line.moves[0],
