@@ -138,7 +138,10 @@ TEST_F(SpecialMovesReview, TheOnlyWinningForkIsGreat) {
   ASSERT_EQ(r.plies.size(), 3u);
   EXPECT_EQ(r.plies[0].classification, Classification::Great);
   EXPECT_EQ(r.plies[0].commentFr.rfind("Le meilleur coup de la position.", 0), 0u);
-  EXPECT_EQ(r.whiteSummary.best, 2);  // great counts with the best moves
+  // Each class in its own row: the fork and the rook taken after it are both the only winning
+  // moves.
+  EXPECT_EQ(r.whiteSummary.great, 2);
+  EXPECT_EQ(r.whiteSummary.best, 0);
 }
 
 TEST_F(SpecialMovesReview, TheQueenSacrificeBeforeSmotheredMateIsBrilliant) {
@@ -162,7 +165,8 @@ TEST_F(SpecialMovesReview, IgnoringAHangingQueenIsAMissedWin) {
   const auto& comment = r.plies[1].commentFr;
   ASSERT_GT(comment.size(), ending.size());
   EXPECT_EQ(comment.substr(comment.size() - ending.size()), ending);
-  EXPECT_EQ(r.whiteSummary.blunder, 1);  // counted with the blunders
+  EXPECT_EQ(r.whiteSummary.missedWin, 1);  // its own row
+  EXPECT_EQ(r.whiteSummary.blunder, 0);
   EXPECT_EQ(r.blackSummary.blunder, 1);
 }
 
