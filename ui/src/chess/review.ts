@@ -26,8 +26,12 @@ export type ReviewBudget = 'quick' | 'deep';
 export const REVIEW_NODES: Readonly<Record<ReviewBudget, number>> = { quick: 6000, deep: 150000 };
 /** The review engines' hash size: part of what makes a search repeatable. */
 export const REVIEW_HASH_MB = 16;
-/** Searches in flight at once: the desktop runs two review engines, one per core. */
-export const REVIEW_PARALLEL = 2;
+/**
+ * Searches in flight at once. The desktop runs two review engines, one per core; two searches
+ * waiting for each keep it busy while an answer crosses the bridge, so the engines never idle
+ * on the round trip.
+ */
+export const REVIEW_PARALLEL = 4;
 
 /** Searches done so far out of those the review needs. */
 export type ReviewProgress = (done: number, total: number) => void;
