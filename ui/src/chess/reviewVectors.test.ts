@@ -92,6 +92,15 @@ describe('famous games', () => {
     expect(verdict(await reviewOf(name), move)).toBe('blunder');
   });
 
+  it('Carlsen–Anand, 2014 world championship, game 6: the double blunder of move 26', async () => {
+    const review = await reviewOf('carlsen-anand-2014');
+    expect(verdict(review, '26.Kd2')).toBe('blunder');
+    expect(verdict(review, '26...a4')).toBe('blunder');
+    const missed = review.plies.find((p) => p.san === 'a4' && p.ply === 52)!;
+    expect(missed.bestSan).toBe('Nxe5');
+    expect(missed.commentFr).toMatch(/Il fallait jouer : le cavalier g6 prend le pion en e5\.$/);
+  });
+
   it('the Immortal game: the final queen sacrifice is brilliant, the mate keeps every verdict sound', async () => {
     const review = await reviewOf('immortal');
     expect(verdict(review, '22.Qf6+')).toBe('brilliant');
