@@ -232,6 +232,16 @@ TEST_F(CommandsTest, NodeBudgetSearchesGoToTheReviewEnginesFromAnEmptyHash) {
   EXPECT_NE(at, sent.end());
   EXPECT_EQ(std::count(sent.begin(), sent.end(), "go nodes 6000"), 2);
 
+  // After a review only its engines end; the live engine keeps its process.
+  const pid_t live = engine.enginePid();
+  std::promise<Result<json>> released;
+  commands.dispatch("engine_stop", {{"scope", "review"}},
+                    [&](Result<json> r) { released.set_value(std::move(r)); });
+  ASSERT_TRUE(released.get_future().get().ok());
+  EXPECT_EQ(review1.enginePid(), 0);
+  EXPECT_EQ(engine.enginePid(), live);
+  EXPECT_NE(live, 0);
+
   // A stop ends every engine: the next review search starts a new process.
   const auto startsBefore = reviewFake.starts();
   std::promise<Result<json>> stopped;

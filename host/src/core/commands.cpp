@@ -51,7 +51,7 @@ const std::array<CommandSpec, 9> kCommands{{
       {"multipv", ArgKind::U32},
       {"slot", ArgKind::Text, true},
       {"nodes", ArgKind::U32, true}}},
-    {"engine_stop", {}},
+    {"engine_stop", {{"scope", ArgKind::Text, true}}},
 }};
 
 // Whole numbers only: a fraction, a sign or anything past 32 bits is refused, never rounded.
@@ -118,16 +118,19 @@ EngineState& Commands::engineFor(const SearchRequest& request, std::size_t& inde
 // Every engine ends (the update installer needs them all gone); the live engine's answer is the
 // command's, after the review engines have ended.
 void Commands::stopAll(Reply reply) {
-  auto finish = [this, reply] {
+  stopReviewEngines([this, reply] {
     engine_.submitStop([reply](Result<Done> stopped) {
       reply(stopped ? Result<json>(json(nullptr)) : Result<json>(stopped.failure()));
     });
-  };
-  if (review_.empty()) return finish();
+  });
+}
+
+void Commands::stopReviewEngines(std::function<void()> then) {
+  if (review_.empty()) return then();
   auto left = std::make_shared<std::atomic<std::size_t>>(review_.size());
   for (auto* engine : review_)
-    engine->submitStop([left, finish](Result<Done>) {
-      if (--*left == 0) finish();
+    engine->submitStop([left, then](Result<Done>) {
+      if (--*left == 0) then();
     });
 }
 
@@ -161,7 +164,12 @@ void Commands::dispatch(const std::string& name, const json& args, Reply reply) 
       reply(lines ? Result<json>(json(lines.value())) : Result<json>(lines.failure()));
     });
   }
-  if (name == "engine_stop") return stopAll(std::move(reply));
+  if (name == "engine_stop") {
+    // "review": only the review engines, once a review is over (the live engine stays).
+    if (args.contains("scope") && text(args, "scope") == "review")
+      return stopReviewEngines([reply] { reply(json(nullptr)); });
+    return stopAll(std::move(reply));
+  }
   std::optional<Result<json>> result;
   try {
     result = runBody(name, args);

@@ -53,6 +53,8 @@ class Commands {
 
   EngineState& engineFor(const SearchRequest& request, std::size_t& index);
   void stopAll(Reply reply);
+  // Ends the review engines (after whatever they have queued), then runs `then`.
+  void stopReviewEngines(std::function<void()> then);
 
   Store& store_;
   EngineState& engine_;

@@ -158,6 +158,13 @@ export function commandAnalyzer(call: CommandCall, slot?: string): Analyzer {
 /** The local Stockfish through the host. */
 export const localAnalyzer: Analyzer = commandAnalyzer((name, args) => invoke(name, args));
 
+/** Ends the host's review engines once a review is over; the live engine stays. */
+export function releaseReviewEngines(): void {
+  invoke('engine_stop', { scope: 'review' }).catch((e: unknown) =>
+    console.warn('Moteurs du bilan non arrêtés', e),
+  );
+}
+
 /** The local Stockfish in a replaceable slot of the host's engine queue. */
 export const slotAnalyzer = (slot: string): Analyzer =>
   commandAnalyzer((name, args) => invoke(name, args), slot);

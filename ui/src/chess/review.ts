@@ -1,5 +1,11 @@
 import { serverFetch, trimBase } from '../server/client';
-import { localAnalyzer, winPercent, type Analyzer, type EngineLineSet } from './engine';
+import {
+  localAnalyzer,
+  releaseReviewEngines,
+  winPercent,
+  type Analyzer,
+  type EngineLineSet,
+} from './engine';
 import { localOrServer } from './localFirst';
 import { parsePgnHeaders } from './pgn';
 import {
@@ -168,7 +174,14 @@ export function requestReview(
   options: ReviewOptions = {},
 ): Promise<GameReview> {
   return localOrServer(
-    () => localReview(localAnalyzer, pgn, options),
+    async () => {
+      try {
+        return await localReview(localAnalyzer, pgn, options);
+      } finally {
+        // Two idle engines are not kept for the next review: they start again in a blink.
+        releaseReviewEngines();
+      }
+    },
     () => serverReview(base, pgn, options.budget ?? 'deep'),
   );
 }
