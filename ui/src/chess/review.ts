@@ -1,5 +1,6 @@
 import { serverFetch, trimBase } from '../server/client';
 import {
+  holdReviewEngines,
   localAnalyzer,
   releaseReviewEngines,
   winPercent,
@@ -175,10 +176,11 @@ export function requestReview(
 ): Promise<GameReview> {
   return localOrServer(
     async () => {
+      holdReviewEngines();
       try {
         return await localReview(localAnalyzer, pgn, options);
       } finally {
-        // Two idle engines are not kept for the next review: they start again in a blink.
+        // Two idle engines are not kept for long after the review.
         releaseReviewEngines();
       }
     },
