@@ -82,8 +82,17 @@ Result<Done> EngineState::stop() {
 
 void EngineState::work() {
   std::unique_lock lock(mutex_);
+  const auto ready = [this] { return closing_ || !queue_.empty(); };
   for (;;) {
-    wake_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+    // An engine idle for `idleStop` ends (only the engine's thread touches the session).
+    if (options_.idleStop.count() > 0 && session_) {
+      if (!wake_.wait_for(lock, options_.idleStop, ready)) {
+        drop();
+        continue;
+      }
+    } else {
+      wake_.wait(lock, ready);
+    }
     if (queue_.empty()) return;  // closing, nothing left
     Job job = std::move(queue_.front());
     queue_.pop_front();

@@ -158,29 +158,6 @@ export function commandAnalyzer(call: CommandCall, slot?: string): Analyzer {
 /** The local Stockfish through the host. */
 export const localAnalyzer: Analyzer = commandAnalyzer((name, args) => invoke(name, args));
 
-let releaseTimer: ReturnType<typeof setTimeout> | undefined;
-
-/** Keeps the host's review engines for a review starting now. */
-export function holdReviewEngines(): void {
-  clearTimeout(releaseTimer);
-  releaseTimer = undefined;
-}
-
-/**
- * Ends the host's review engines a while after a review is over (the live engine stays): a
- * next review soon after, such as the deep pass or another game, finds them warm, since a
- * Stockfish start costs more than many searches.
- */
-export function releaseReviewEngines(delayMs = 10_000): void {
-  holdReviewEngines();
-  releaseTimer = setTimeout(() => {
-    releaseTimer = undefined;
-    invoke('engine_stop', { scope: 'review' }).catch((e: unknown) =>
-      console.warn('Moteurs du bilan non arrêtés', e),
-    );
-  }, delayMs);
-}
-
 /** The local Stockfish in a replaceable slot of the host's engine queue. */
 export const slotAnalyzer = (slot: string): Analyzer =>
   commandAnalyzer((name, args) => invoke(name, args), slot);

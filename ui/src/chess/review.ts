@@ -1,12 +1,5 @@
 import { serverFetch, trimBase } from '../server/client';
-import {
-  holdReviewEngines,
-  localAnalyzer,
-  releaseReviewEngines,
-  winPercent,
-  type Analyzer,
-  type EngineLineSet,
-} from './engine';
+import { localAnalyzer, winPercent, type Analyzer, type EngineLineSet } from './engine';
 import { localOrServer } from './localFirst';
 import { parsePgnHeaders } from './pgn';
 import {
@@ -175,15 +168,7 @@ export function requestReview(
   options: ReviewOptions = {},
 ): Promise<GameReview> {
   return localOrServer(
-    async () => {
-      holdReviewEngines();
-      try {
-        return await localReview(localAnalyzer, pgn, options);
-      } finally {
-        // Two idle engines are not kept for long after the review.
-        releaseReviewEngines();
-      }
-    },
+    () => localReview(localAnalyzer, pgn, options),
     () => serverReview(base, pgn, options.budget ?? 'deep'),
   );
 }
