@@ -1,8 +1,12 @@
-// The review of a 40-move game in the desktop program, from the click on "Analyser" in the
-// library to the first verdict shown, against the same 81 searches at depth 8 sent straight to
-// Stockfish (the same UCI lines the host sends: MultiPV, isready, position, go), interleaved.
+// The review of a 40-move game in the desktop program against the same review computed in Node
+// with the same searches sent straight to two Stockfish processes (one thread, 16 MB, the same
+// UCI lines as the host's review engines), interleaved.
+//   quick: from the click on "Analyser" in the library to the first verdict shown (the
+//          "Rapide" setting), against the quick pass's searches;
+//   deep:  from the click to the end of the deep pass (the "Approfondi" setting), against the
+//          quick and the deep passes' searches.
 // Runs inside an X server (bench/host/run starts one).
-//   node bench/host/review.mjs <pawnforge> <stockfish> [cycles]
+//   node bench/host/review.mjs <pawnforge> <stockfish> [cycles] [quick|deep]
 import { strict as assert } from "node:assert";
 import { spawn } from "node:child_process";
 import {
@@ -19,11 +23,12 @@ import { dirname, join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath, pathToFileURL } from "node:url";
 
-const [program, stockfish, cyclesArg] = process.argv.slice(2);
+const [program, stockfish, cyclesArg, budgetArg] = process.argv.slice(2);
+const BUDGET = budgetArg === "deep" ? "deep" : "quick";
 assert.ok(program && existsSync(program), `program not found: ${program}`);
 assert.ok(stockfish && existsSync(stockfish), `engine not found: ${stockfish}`);
 const CYCLES = Number(cyclesArg ?? 5);
-const TARGET = 1.15;
+const TARGET = BUDGET === "deep" ? 1.1 : 1.15;
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const modules = join(ROOT, "ui", "node_modules", "chessops");
 const { parsePgn, startingPosition } = await import(
@@ -56,39 +61,6 @@ for (const san of sans) {
 }
 assert.equal(FENS.length, 81);
 
-// --- the baseline: a minimal UCI driver ---------------------------------------------------
-function directEngine(path) {
-  const child = spawn(path, [], { stdio: ["pipe", "pipe", "ignore"] });
-  const lines = createInterface({ input: child.stdout });
-  let waiting = null;
-  lines.on("line", (line) => {
-    if (waiting && line.startsWith(waiting.prefix)) {
-      const w = waiting;
-      waiting = null;
-      w.done();
-    }
-  });
-  const until = (prefix) => new Promise((done) => (waiting = { prefix, done }));
-  const send = (line) => child.stdin.write(`${line}\n`);
-  return {
-    async start() {
-      send("uci");
-      await until("uciok");
-      send("setoption name Threads value 2");
-      send("setoption name Hash value 64");
-    },
-    async search(fen) {
-      send("setoption name MultiPV value 1");
-      send("isready");
-      await until("readyok");
-      send(`position fen ${fen}`);
-      send("go depth 8 movetime 8000");
-      await until("bestmove");
-    },
-    stop: () => child.kill("SIGKILL"),
-  };
-}
-
 // --- the program through WebKit's WebDriver -----------------------------------------------
 const dataHome = mkdtempSync(join(tmpdir(), "pawnforge-bench-review-"));
 const store = join(dataHome, "com.pawnforge.desktop");
@@ -96,7 +68,7 @@ mkdirSync(store, { recursive: true });
 // A loopback server address where nothing listens: every search is the local engine's.
 writeFileSync(
   join(store, "pawnforge_settings_v1.json"),
-  JSON.stringify({ serverUrl: "http://127.0.0.1:9" }),
+  JSON.stringify({ serverUrl: "http://127.0.0.1:9", reviewBudget: BUDGET }),
 );
 writeFileSync(
   join(store, "pawnforge_saved_games_v1.json"),
@@ -170,6 +142,9 @@ const REVIEW = `
   const t0 = performance.now();
   row.click();
   await until(() => document.querySelector('[data-testid="verdict-card"][data-style]'));
+  if (${JSON.stringify(BUDGET)} === 'deep') {
+    await until(() => !document.querySelector('[data-testid="deep-progress"]'));
+  }
   return performance.now() - t0;`;
 
 const median = (xs) => {
@@ -178,7 +153,38 @@ const median = (xs) => {
   return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
 };
 
-const engine = directEngine(stockfish);
+// The same review in Node: the interface's own review code, two engines straight over UCI.
+const { createServer: createVite } = await import(
+  pathToFileURL(join(ROOT, "ui", "node_modules", "vite", "dist", "node", "index.js")).href
+);
+const vite = await createVite({
+  root: join(ROOT, "ui"),
+  configFile: join(ROOT, "ui", "vite.config.ts"),
+  server: { middlewareMode: true, hmr: false },
+  appType: "custom",
+  logLevel: "error",
+});
+const { localReview } = await vite.ssrLoadModule("/src/chess/review.ts");
+const { parseEngineOutput } = await vite.ssrLoadModule("/src/chess/engine.ts");
+const { UciEngine, REVIEW_ENGINE } = await vite.ssrLoadModule("/src/chess/testing/uciEngine.ts");
+const reviewEngines = [new UciEngine(stockfish, REVIEW_ENGINE), new UciEngine(stockfish, REVIEW_ENGINE)];
+const waiting = [0, 0];
+const twoEngines = async (fen, depth, multipv, nodes) => {
+  const k = waiting[0] <= waiting[1] ? 0 : 1;
+  waiting[k]++;
+  try {
+    return parseEngineOutput(fen, await reviewEngines[k].analyze(fen, depth, multipv, nodes));
+  } finally {
+    waiting[k]--;
+  }
+};
+const engine = {
+  start: async () => {},
+  stop: () => {
+    for (const e of reviewEngines) void e.stop();
+    void vite.close();
+  },
+};
 try {
   for (let up = false; !up;) {
     try {
@@ -208,7 +214,8 @@ try {
   await engine.start();
   const direct = async () => {
     const t0 = performance.now();
-    for (const fen of FENS) await engine.search(fen);
+    await localReview(twoEngines, PGN, { budget: "quick" });
+    if (BUDGET === "deep") await localReview(twoEngines, PGN, { budget: "deep" });
     return performance.now() - t0;
   };
   // Warm-up: the page's code, both engines' hash tables and caches.
@@ -232,8 +239,8 @@ try {
   }
   const ratio = median(ratios);
   console.log(
-    `review of a 40-move game (81 searches at depth 8): "Analyser" to first verdict ${median(host).toFixed(0)} ms,` +
-      ` straight to Stockfish ${median(straight).toFixed(0)} ms, ratio ${ratio.toFixed(3)}` +
+    `review of a 40-move game, ${BUDGET === "deep" ? '"Analyser" to the end of the deep pass' : '"Analyser" to the first verdict (quick pass)'}:` +
+      ` ${median(host).toFixed(0)} ms, the same review straight to two Stockfish ${median(straight).toFixed(0)} ms, ratio ${ratio.toFixed(3)}` +
       ` (target ≤ ${TARGET}: ${ratio <= TARGET ? "within" : "ABOVE"}; ${CYCLES} cycles)`,
   );
 } finally {

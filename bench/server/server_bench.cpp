@@ -1,7 +1,8 @@
 // Companion server benchmarks, every ratio measured in the same run on the same machine:
 //  1. analyze throughput: N engines in the pool against one engine, same requests at once;
-//  2. game review of a 41-move game at depth 8: the server against the same searches sent one
-//     after another straight to one Stockfish (what a local review does);
+//  2. game review of a 41-move game, quick and deep budgets: the server with N engines against
+//     one engine (throughput), and one engine against the same position searches sent one after
+//     another straight to one Stockfish;
 //  3. an analysis whose engine is killed or frozen against the same analysis left alone.
 // Usage: pf_server_bench [engines] [rounds]   (prints the median of the rounds)
 #include <signal.h>
@@ -102,19 +103,21 @@ double analyzeBurst(int engines) {
 
 long reviewSearches = 0;
 
-double serverReview(int engines) {
+double serverReview(int engines, const char* budget) {
   auto server = readyServer(engines);
   const long before = server->pool().stats().searches;
   const auto t0 = Clock::now();
-  const auto r = test::post(server->port(), "/api/engine/game-review", json{{"pgn", kGame}}.dump());
+  const auto r = test::post(server->port(), "/api/engine/game-review",
+                            json{{"pgn", kGame}, {"budget", budget}}.dump());
   const double t = seconds(t0);
   if (r.status != 200) std::fprintf(stderr, "review failed: %s\n", r.body.c_str());
   reviewSearches = server->pool().stats().searches - before;
   return t;
 }
 
-// The local review's searches: every position, one after another, on one engine.
-double directReview() {
+// The review's position searches (the budget's nodes from an emptied hash), one after another,
+// on one engine.
+double directReview(std::uint64_t nodes) {
   EngineSettings s;
   s.path = PAWNFORGE_STOCKFISH;
   UciEngine engine(s);
@@ -123,7 +126,7 @@ double directReview() {
                 never);
   const auto fens = reviewPositions(reviewedLine(kGame));
   const auto t0 = Clock::now();
-  for (const auto& fen : fens) engine.search({fen, 8, 1, {}}, never);
+  for (const auto& fen : fens) engine.search({fen, 0, 1, {}, nodes}, never);
   return seconds(t0);
 }
 
@@ -154,16 +157,26 @@ int main(int argc, char** argv) {
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   const auto plies = reviewedLine(kGame).nodes.size();
 
-  std::vector<double> one, pool, direct, review1, reviewN, calm, killed, frozen;
+  std::vector<double> one, pool, calm, killed, frozen;
+  struct Budget {
+    const char* name;
+    std::uint64_t nodes;
+    std::vector<double> direct, review1, reviewN;
+    long searches = 0;
+  };
+  Budget budgets[] = {{"quick", kQuickReviewNodes, {}, {}, {}}, {"deep", kDeepReviewNodes, {}, {}, {}}};
   for (int r = 0; r < rounds; ++r) {
     calm.push_back(disturbedAnalysis(0));
     killed.push_back(disturbedAnalysis(SIGKILL));
     frozen.push_back(disturbedAnalysis(SIGSTOP));
     one.push_back(analyzeBurst(1));
     pool.push_back(analyzeBurst(engines));
-    direct.push_back(directReview());
-    review1.push_back(serverReview(1));
-    reviewN.push_back(serverReview(engines));
+    for (auto& b : budgets) {
+      b.direct.push_back(directReview(b.nodes));
+      b.review1.push_back(serverReview(1, b.name));
+      b.searches = reviewSearches;
+      b.reviewN.push_back(serverReview(engines, b.name));
+    }
   }
   const double t1 = median(one), tn = median(pool);
   std::printf("== server: analyze throughput, 20 requests at once (depth 12, 3 lines)\n");
@@ -171,15 +184,20 @@ int main(int argc, char** argv) {
       "  1 engine   %.2f s\n  %d engines  %.2f s\n  ratio 1 engine / %d engines = %.2fx"
       " (target >= 1.8x)\n",
       t1, engines, tn, engines, t1 / tn);
-  const double d = median(direct), s1 = median(review1), sn = median(reviewN);
-  std::printf("== server: game review, %zu plies at depth 8\n", plies);
-  std::printf("  straight to one Stockfish  %.2f s (%zu searches)\n", d, plies + 1);
-  std::printf(
-      "  server, 1 engine           %.2f s  ratio %.2f (%ld searches: %ld more with two"
-      " lines for \"great\")\n",
-      s1, s1 / d, reviewSearches, reviewSearches - static_cast<long>(plies + 1));
-  std::printf("  server, %d engines          %.2f s  ratio %.2f (target <= 1.15)\n", engines, sn,
-              sn / d);
+  for (const auto& b : budgets) {
+    const double d = median(b.direct), s1 = median(b.review1), sn = median(b.reviewN);
+    std::printf("== server: game review, %zu plies, %s budget (%llu nodes a search)\n", plies,
+                b.name, static_cast<unsigned long long>(b.nodes));
+    std::printf("  position searches straight to one Stockfish  %.2f s (%zu searches)\n", d,
+                plies + 1);
+    std::printf(
+        "  server, 1 engine   %.2f s  ratio %.2f (%ld searches: %ld more with two lines for"
+        " \"great\")\n",
+        s1, s1 / d, b.searches, b.searches - static_cast<long>(plies + 1));
+    std::printf("  server, %d engines  %.2f s  throughput 1 engine / %d engines = %.2fx"
+                " (target >= 1.8x)\n",
+                engines, sn, engines, s1 / sn);
+  }
   const double c = median(calm), k = median(killed), f = median(frozen);
   const double limit = UciEngine::kMoveTimeMs / 1000.0 +
                        std::chrono::duration<double>(EngineSettings{}.grace).count();

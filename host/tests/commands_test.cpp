@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 
 #include "test_support.h"
@@ -200,6 +201,55 @@ TEST_F(CommandsTest, EngineAnalyzeTakesAnOptionalReplaceableSlot) {
   auto lines = second.get_future().get();
   ASSERT_TRUE(lines.ok()) << lines.error();
   EXPECT_EQ(lines.value().back(), "bestmove e2e4 ponder e7e5");
+}
+
+TEST_F(CommandsTest, NodeBudgetSearchesGoToTheReviewEnginesFromAnEmptyHash) {
+  test::FakeEngine reviewFake;
+  EngineState review1{reviewFake.enginePath(), kReviewEngineOptions};
+  EngineState review2{reviewFake.enginePath(), kReviewEngineOptions};
+  commands.useReviewEngines({&review1, &review2});
+  auto search = [&](json args) {
+    std::promise<Result<json>> answer;
+    commands.dispatch("engine_analyze", std::move(args),
+                      [&](Result<json> r) { answer.set_value(std::move(r)); });
+    return answer.get_future().get();
+  };
+  for (int i = 0; i < 2; ++i) {
+    auto lines = search({{"fen", kStart}, {"depth", 0}, {"multipv", 2}, {"nodes", 6000}});
+    ASSERT_TRUE(lines.ok()) << lines.error();
+    EXPECT_EQ(lines.value().back(), "bestmove e2e4 ponder e7e5");
+  }
+  ASSERT_TRUE(search({{"fen", kStart}, {"depth", 13}, {"multipv", 3}}).ok());
+  // The live search stays on the live engine with its own options.
+  EXPECT_EQ(fake.received().at(1), "setoption name Threads value 2");
+  const auto sent = reviewFake.received();
+  const std::vector<std::string> dialogue = {"setoption name MultiPV value 2", "ucinewgame",
+                                             "isready", "position fen " + kStart, "go nodes 6000"};
+  // One after the other, both searches went to the first engine (the least busy one).
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "setoption name Threads value 1"), 1);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "setoption name Hash value 16"), 1);
+  const auto at = std::search(sent.begin(), sent.end(), dialogue.begin(), dialogue.end());
+  EXPECT_NE(at, sent.end());
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "go nodes 6000"), 2);
+
+  // After a review only its engines end; the live engine keeps its process.
+  const pid_t live = engine.enginePid();
+  std::promise<Result<json>> released;
+  commands.dispatch("engine_stop", {{"scope", "review"}},
+                    [&](Result<json> r) { released.set_value(std::move(r)); });
+  ASSERT_TRUE(released.get_future().get().ok());
+  EXPECT_EQ(review1.enginePid(), 0);
+  EXPECT_EQ(engine.enginePid(), live);
+  EXPECT_NE(live, 0);
+
+  // A stop ends every engine: the next review search starts a new process.
+  const auto startsBefore = reviewFake.starts();
+  std::promise<Result<json>> stopped;
+  commands.dispatch("engine_stop", json::object(),
+                    [&](Result<json> r) { stopped.set_value(std::move(r)); });
+  ASSERT_TRUE(stopped.get_future().get().ok());
+  ASSERT_TRUE(search({{"fen", kStart}, {"depth", 0}, {"multipv", 1}, {"nodes", 100}}).ok());
+  EXPECT_EQ(reviewFake.starts(), startsBefore + 1);
 }
 
 TEST(BackupTest, ExportsUnderTheDocumentsFolder) {

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine_state.h"
@@ -247,6 +249,27 @@ TEST(EngineQueueTest, SlotsAreIndependentAndAStopWaitsForWhatCameBefore) {
   EXPECT_EQ(later.outcome(), "lines:bestmove e2e4 ponder e7e5");
   EXPECT_EQ(fake.starts(), 2u);  // the stop ended the first engine
   EXPECT_EQ(countOf(fake.received(), "stop"), 0u);
+}
+
+}  // namespace
+}  // namespace pawnforge
+
+namespace pawnforge {
+namespace {
+
+TEST(EngineSessionTest, AnIdleReviewEngineEndsAndTheNextSearchStartsAnother) {
+  FakeEngine fake;
+  EngineOptions options = kReviewEngineOptions;
+  options.idleStop = std::chrono::milliseconds(50);
+  EngineState engine(fake.enginePath(), options);
+  ASSERT_TRUE(engine.analyze(kStart, 1, 1).ok());
+  EXPECT_NE(engine.enginePid(), 0);
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       engine.enginePid() != 0 && std::chrono::steady_clock::now() < end;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(engine.enginePid(), 0);
+  ASSERT_TRUE(engine.analyze(kStart, 1, 1).ok());
+  EXPECT_EQ(fake.starts(), 2u);
 }
 
 }  // namespace

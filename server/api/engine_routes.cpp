@@ -41,12 +41,12 @@ void analyze(EngineServices& s, const ExchangePtr& ex) {
 }
 
 void gameReview(EngineServices& s, const ExchangePtr& ex) {
-  runReview(s.pool, groupFor(s.pool, ex), readReviewRequest(ex->request().body()),
-            [ex](ReviewOutcome o) {
-              if (o.cancelled) return;
-              if (!o.review) return ex->replyError(http::status::service_unavailable, o.error);
-              ex->replyJson(http::status::ok, toJson(*o.review));
-            });
+  auto req = readReviewRequest(ex->request().body());
+  runReview(s.pool, groupFor(s.pool, ex), std::move(req.pgn), req.budget, [ex](ReviewOutcome o) {
+    if (o.cancelled) return;
+    if (!o.review) return ex->replyError(http::status::service_unavailable, o.error);
+    ex->replyJson(http::status::ok, toJson(*o.review));
+  });
 }
 
 void botMove(EngineServices& s, const ExchangePtr& ex) {

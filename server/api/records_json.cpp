@@ -16,8 +16,10 @@ json toJson(const std::optional<chess::Opening>& o) {
 }
 
 json toJson(const ReviewSummary& s) {
-  return {{"accuracy", s.accuracy},     {"best", s.best},       {"good", s.good},
-          {"inaccuracy", s.inaccuracy}, {"mistake", s.mistake}, {"blunder", s.blunder}};
+  return {{"accuracy", s.accuracy}, {"brilliant", s.brilliant},   {"great", s.great},
+          {"best", s.best},         {"excellent", s.excellent},   {"good", s.good},
+          {"theory", s.theory},     {"inaccuracy", s.inaccuracy}, {"mistake", s.mistake},
+          {"blunder", s.blunder},   {"missedWin", s.missedWin}};
 }
 
 json toJson(const chess::PgnHeaders& h) {

@@ -157,8 +157,16 @@ AnalyzeRequest readAnalyzeRequest(std::string_view text) {
   return {std::move(fen), depth, multipv, sanListField(body, "movesSan")};
 }
 
-std::string readReviewRequest(std::string_view text) {
-  return pgnField(parseObject(text));
+ReviewRequest readReviewRequest(std::string_view text) {
+  const auto body = parseObject(text);
+  ReviewRequest req{pgnField(body)};
+  const auto it = body.find("budget");
+  if (it == body.end() || it->is_null()) return req;
+  if (*it == "quick")
+    req.budget = ReviewBudget::Quick;
+  else if (*it != "deep")
+    throw RequestError(400, "Le champ « budget » doit valoir « quick » ou « deep ».");
+  return req;
 }
 
 BotMoveRequest readBotMoveRequest(std::string_view text, const Playstyles& styles) {

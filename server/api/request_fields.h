@@ -12,6 +12,7 @@
 #include "bot/bot_runner.h"
 #include "bot/playstyles.h"
 #include "chess/position.h"
+#include "review/game_review.h"
 
 namespace pf::server {
 
@@ -62,8 +63,12 @@ struct AnalyzeRequest {
 };
 AnalyzeRequest readAnalyzeRequest(std::string_view body);
 
-// The PGN of a review request.
-std::string readReviewRequest(std::string_view body);
+// A review request: the PGN and the budget ("quick" or "deep", deep when absent).
+struct ReviewRequest {
+  std::string pgn;
+  ReviewBudget budget = ReviewBudget::Deep;
+};
+ReviewRequest readReviewRequest(std::string_view body);
 
 struct BotMoveRequest {
   CheckedFen fen;

@@ -153,8 +153,11 @@ std::string verdictText(Classification c, bool isEngineBest, std::string_view be
     case Classification::Brilliant:
     case Classification::Great:
     case Classification::Best:
+    case Classification::Excellent:
       return std::string(isEngineBest ? "Le meilleur coup de la position." : "Excellent coup.") +
              " " + withFirstCase(after, true) + ".";
+    case Classification::Theory:
+      return "Coup de la théorie. " + withFirstCase(after, true) + ".";
     case Classification::Good:
       return "Rien de grave. " + withFirstCase(after, true) + ".";
     case Classification::Inaccuracy:

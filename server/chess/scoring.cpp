@@ -10,8 +10,9 @@ namespace pf::chess {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kNames = {
-    "brilliant", "great", "best", "good", "inaccuracy", "mistake", "blunder", "missed_win"};
+constexpr std::array<std::string_view, 10> kNames = {
+    "brilliant", "great",      "best",    "excellent", "good",
+    "theory",    "inaccuracy", "mistake", "blunder",   "missed_win"};
 
 // JavaScript's Math.round: the nearer integer, halves towards +infinity.
 double jsRound(double x) {
@@ -38,7 +39,7 @@ double winPercent(double cpWhite) {
 
 Classification classifyLoss(double before, double after) {
   const double loss = std::max(0.0, before - after);
-  if (loss <= 2) return Classification::Best;
+  if (loss <= 2) return Classification::Excellent;
   if (loss <= 5) return Classification::Good;
   if (loss <= 10) return Classification::Inaccuracy;
   if (loss <= 20) return Classification::Mistake;

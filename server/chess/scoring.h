@@ -10,20 +10,23 @@ enum class Classification {
   Brilliant,
   Great,
   Best,
+  Excellent,
   Good,
+  Theory,
   Inaccuracy,
   Mistake,
   Blunder,
   MissedWin,
 };
 
-// "brilliant", "great", "best", "good", "inaccuracy", "mistake", "blunder", "missed_win".
+// "brilliant", "great", "best", "excellent", "good", "theory", "inaccuracy", "mistake",
+// "blunder", "missed_win".
 std::string_view classificationName(Classification c);
 std::optional<Classification> parseClassification(std::string_view name);
 
 // White's winning chance in percent for a White-view score, clamped at +-1500 centipawns.
 double winPercent(double cpWhite);
-// From the mover's winning chances before and after: loss <= 2 best, <= 5 good, <= 10
+// From the mover's winning chances before and after: loss <= 2 excellent, <= 5 good, <= 10
 // inaccuracy, <= 20 mistake, else blunder.
 Classification classifyLoss(double before, double after);
 // 103.1668 * e^(-0.04354 * loss) - 3.1669, clamped to 0..100, one decimal (halves up).

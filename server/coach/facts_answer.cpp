@@ -18,9 +18,13 @@ const char* verdictLabel(chess::Classification c) {
     case chess::Classification::Great:
       return "très bon coup";
     case chess::Classification::Best:
+      return "meilleur coup";
+    case chess::Classification::Excellent:
       return "excellent";
     case chess::Classification::Good:
       return "bon coup";
+    case chess::Classification::Theory:
+      return "coup de la théorie";
     case chess::Classification::Inaccuracy:
       return "imprécision";
     case chess::Classification::Mistake:

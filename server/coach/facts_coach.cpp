@@ -184,8 +184,12 @@ const char* verdict(chess::Classification c) {
       return "très bon coup";
     case chess::Classification::Best:
       return "meilleur coup";
+    case chess::Classification::Excellent:
+      return "excellent coup";
     case chess::Classification::Good:
       return "bon coup";
+    case chess::Classification::Theory:
+      return "coup de la théorie";
     case chess::Classification::Inaccuracy:
       return "imprécision";
     case chess::Classification::Mistake:

@@ -1,6 +1,7 @@
 // One engine search as the pool runs it, and what comes back.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@ struct SearchSpec {
   int depth = 13;               // clamped to 1..22 before the engine sees it
   int multipv = 1;              // clamped to 1..6
   std::optional<int> limitElo;  // play at this strength (clamped to the engine's range)
+  // A repeatable search: "go nodes {n}" from a cleared hash ("ucinewgame"), depth not used.
+  // With one thread, the same position and budget then always give the same lines.
+  std::uint64_t nodes = 0;
 };
 
 struct SearchOutcome {

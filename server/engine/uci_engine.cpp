@@ -84,6 +84,7 @@ std::vector<std::string> UciEngine::search(const SearchSpec& spec,
       send("setoption name UCI_LimitStrength value false");
       limited_ = false;
     }
+    if (spec.nodes > 0) send("ucinewgame");
     send("isready");
   }
   readUntil("readyok", ChildProcess::Clock::now() + settings_.grace);
@@ -91,8 +92,11 @@ std::vector<std::string> UciEngine::search(const SearchSpec& spec,
     std::lock_guard lock(writeMutex_);
     if (cancelled.load()) return {};
     send("position fen " + spec.fen);
-    send("go depth " + std::to_string(clampDepth(spec.depth)) + " movetime " +
-         std::to_string(kMoveTimeMs));
+    if (spec.nodes > 0)
+      send("go nodes " + std::to_string(spec.nodes));
+    else
+      send("go depth " + std::to_string(clampDepth(spec.depth)) + " movetime " +
+           std::to_string(kMoveTimeMs));
     searching_ = true;
   }
   const auto deadline = ChildProcess::Clock::now() + milliseconds(kMoveTimeMs) + settings_.grace;

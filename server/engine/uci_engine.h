@@ -18,7 +18,9 @@ namespace pf::server {
 struct EngineSettings {
   std::string path = "/usr/games/stockfish";
   int threads = 1;  // one thread per engine: the pool gives the parallelism
-  int hashMb = 64;
+  // 16 MB, as the desktop's review engines: a repeatable search gives the same lines only on
+  // the same hash size.
+  int hashMb = 16;
   // Time a search may take beyond its own 8-second limit, and an "isready" may take, before the
   // engine counts as hung (a frozen engine costs its client no more than that).
   std::chrono::milliseconds grace{2000};

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(r.depth >= 4 && r.depth <= 22 && r.multipv >= 1 && r.multipv <= 6);
   });
   readOrRefuse([&] {
-    const std::string pgn = readReviewRequest(body);
+    const std::string pgn = readReviewRequest(body).pgn;
     check(utf16Length(pgn) >= kPgnMinChars && utf16Length(pgn) <= kPgnMaxChars);
   });
   readOrRefuse([&] {

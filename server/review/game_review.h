@@ -1,6 +1,7 @@
 // The game review record: a verdict, an accuracy and a comment for every move of a game.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,11 +14,22 @@
 namespace pf::server {
 
 inline constexpr int kReviewMaxPlies = 140;
-inline constexpr int kReviewDepth = 8;
 
+// Review searches have a fixed node budget on a cleared single-thread engine, so a position's
+// evaluation never depends on timing or on what was searched before it. The interface uses the
+// same figures (ui/src/chess/review.ts); data/vectors/review-replies.json records them.
+enum class ReviewBudget { Quick, Deep };
+inline constexpr std::uint64_t kQuickReviewNodes = 6000;
+inline constexpr std::uint64_t kDeepReviewNodes = 150000;
+inline constexpr std::uint64_t reviewNodes(ReviewBudget b) {
+  return b == ReviewBudget::Quick ? kQuickReviewNodes : kDeepReviewNodes;
+}
+
+// One count per class: a side's rows add up to its moves.
 struct ReviewSummary {
   double accuracy = 100;
-  int best = 0, good = 0, inaccuracy = 0, mistake = 0, blunder = 0;
+  int brilliant = 0, great = 0, best = 0, excellent = 0, good = 0, theory = 0, inaccuracy = 0,
+      mistake = 0, blunder = 0, missedWin = 0;
 };
 
 struct ReviewPly {

@@ -12,6 +12,8 @@ using chess::Color;
 
 namespace {
 
+constexpr std::string_view kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
 // The interface's verdict for one move, before the server's own verdicts.
 struct MoveJudgement {
   Color mover = Color::White;
@@ -40,7 +42,9 @@ MoveJudgement judge(const chess::GameLine& line, const std::vector<PositionEval>
   j.before = moverChance(j.mover, s.cp);
   j.after = moverChance(j.mover, j.cpAfter);
   j.isEngineBest = node.uci == s.bestUci || node.san == s.bestSan;
-  j.base = j.isEngineBest ? Classification::Best : chess::classifyLoss(j.before, j.after);
+  const auto lossVerdict =
+      j.isEngineBest ? Classification::Best : chess::classifyLoss(j.before, j.after);
+  j.base = mateRules(lossVerdict, j.mover, s.mate, j.mateAfter, j.isEngineBest);
   return j;
 }
 
@@ -52,12 +56,22 @@ std::optional<chess::Square> captureSquare(const chess::GameNode& node) {
 void count(ReviewSummary& s, Classification c) {
   switch (c) {
     case Classification::Brilliant:
+      ++s.brilliant;
+      break;
     case Classification::Great:
+      ++s.great;
+      break;
     case Classification::Best:
       ++s.best;
       break;
+    case Classification::Excellent:
+      ++s.excellent;
+      break;
     case Classification::Good:
       ++s.good;
+      break;
+    case Classification::Theory:
+      ++s.theory;
       break;
     case Classification::Inaccuracy:
       ++s.inaccuracy;
@@ -65,8 +79,11 @@ void count(ReviewSummary& s, Classification c) {
     case Classification::Mistake:
       ++s.mistake;
       break;
-    default:
+    case Classification::Blunder:
       ++s.blunder;
+      break;
+    case Classification::MissedWin:
+      ++s.missedWin;
       break;
   }
 }
@@ -119,6 +136,7 @@ GameReview composeReview(chess::PgnHeaders headers, const chess::GameLine& line,
   for (const auto& node : line.nodes) sans.push_back(node.san);
   review.opening = chess::lookupOpening(sans);
 
+  const bool fromStart = line.rootFen == kStartFen;
   std::vector<double> accuracies[2];
   std::optional<Classification> previousBase;
   for (std::size_t i = 0; i < line.nodes.size(); ++i) {
@@ -127,11 +145,15 @@ GameReview composeReview(chess::PgnHeaders headers, const chess::GameLine& line,
     const auto j = judge(line, evals, i);
 
     Classification c = j.base;
+    const bool sound =
+        c == Classification::Best || c == Classification::Excellent || c == Classification::Good;
     const auto before = chess::Position::fromFen(j.fenBefore);
-    if (before && c == Classification::Best) {
+    if (sound && isTheory(fromStart, sans, i + 1)) {
+      c = Classification::Theory;
+    } else if (c == Classification::Best || c == Classification::Excellent) {
       std::vector<std::string> continuation{node.uci};
       continuation.insert(continuation.end(), evals[i + 1].pvUci.begin(), evals[i + 1].pvUci.end());
-      if (isBrilliant(c, j.after, *before, continuation))
+      if (before && isBrilliant(c, j.after, *before, continuation))
         c = Classification::Brilliant;
       else if (i < topTwo.size() && topTwo[i] && isGreat(j.mover, node.uci, node.san, *topTwo[i]))
         c = Classification::Great;

@@ -17,6 +17,7 @@ struct ReviewState {
   std::vector<std::string> fens;
   std::vector<PositionEval> evals;
   std::vector<std::size_t> extra;
+  std::uint64_t nodes = kDeepReviewNodes;
   std::function<void(ReviewOutcome)> done;
 };
 
@@ -66,7 +67,7 @@ void secondPass(const std::shared_ptr<ReviewState>& state, std::vector<SearchOut
     state->evals.push_back(positionEval(state->fens[i], outcomes[i].lines));
   state->extra = pliesNeedingTopTwo(state->line, state->evals);
   std::vector<SearchSpec> specs;
-  for (const auto i : state->extra) specs.push_back({state->fens[i], kReviewDepth, 2, {}});
+  for (const auto i : state->extra) specs.push_back({state->fens[i], 0, 2, {}, state->nodes});
   searchAll(*state->pool, state->group, std::move(specs),
             [state](std::vector<SearchOutcome> o) { guard(state, finish, std::move(o)); });
 }
@@ -87,20 +88,21 @@ PositionEval positionEval(const std::string& fen, const std::vector<std::string>
 }
 
 void runReview(EnginePool& pool, const std::shared_ptr<SearchGroup>& group, std::string pgn,
-               std::function<void(ReviewOutcome)> done) {
+               ReviewBudget budget, std::function<void(ReviewOutcome)> done) {
   auto state = std::make_shared<ReviewState>();
   state->pool = &pool;
   state->group = group;
   state->headers = chess::parsePgnHeaders(pgn);
   state->line = reviewedLine(pgn);
   state->done = std::move(done);
+  state->nodes = reviewNodes(budget);
   if (state->line.nodes.empty()) {
     state->done({composeReview(std::move(state->headers), state->line, {}, {}), {}, false});
     return;
   }
   state->fens = reviewPositions(state->line);
   std::vector<SearchSpec> specs;
-  for (const auto& fen : state->fens) specs.push_back({fen, kReviewDepth, 1, {}});
+  for (const auto& fen : state->fens) specs.push_back({fen, 0, 1, {}, state->nodes});
   searchAll(pool, group, std::move(specs),
             [state](std::vector<SearchOutcome> o) { guard(state, secondPass, std::move(o)); });
 }

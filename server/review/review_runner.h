@@ -20,7 +20,7 @@ struct ReviewOutcome {
 
 // `done` runs once, on a pool thread (or the caller's thread for a game without moves).
 void runReview(EnginePool& pool, const std::shared_ptr<SearchGroup>& group, std::string pgn,
-               std::function<void(ReviewOutcome)> done);
+               ReviewBudget budget, std::function<void(ReviewOutcome)> done);
 
 // First line of one search as the review keeps it.
 PositionEval positionEval(const std::string& fen, const std::vector<std::string>& output);

@@ -1,6 +1,9 @@
 #include "review/special_moves.h"
 
+#include <algorithm>
 #include <bit>
+
+#include "chess/openings.h"
 
 namespace pf::server {
 
@@ -58,7 +61,32 @@ bool isSacrifice(const chess::Position& before, const std::vector<std::string>& 
 
 bool isBrilliant(Classification base, double chanceAfter, const chess::Position& before,
                  const std::vector<std::string>& line) {
-  return base == Classification::Best && chanceAfter > kLosingChance && isSacrifice(before, line);
+  return (base == Classification::Best || base == Classification::Excellent) &&
+         chanceAfter > kLosingChance && isSacrifice(before, line);
+}
+
+bool isTheory(bool fromStart, const std::vector<std::string>& sans, std::size_t plies) {
+  if (!fromStart || plies > sans.size()) return false;
+  for (const auto& entry : chess::openingTable()) {
+    if (entry.moves.size() < plies) continue;
+    if (std::equal(sans.begin(), sans.begin() + static_cast<std::ptrdiff_t>(plies),
+                   entry.moves.begin()))
+      return true;
+  }
+  return false;
+}
+
+Classification mateRules(Classification base, Color mover, std::optional<int> mateBefore,
+                         std::optional<int> mateAfter, bool isEngineBest) {
+  const int sign = mover == Color::White ? 1 : -1;
+  const auto mates = [&](std::optional<int> m) { return m && *m * sign >= 0; };
+  const auto mated = [&](std::optional<int> m) { return m && *m * sign < 0; };
+  const bool error = base == Classification::Inaccuracy || base == Classification::Mistake ||
+                     base == Classification::Blunder;
+  if (mates(mateAfter) && error) return Classification::Excellent;
+  if (!isEngineBest && mated(mateAfter) && !mated(mateBefore) && base != Classification::Blunder)
+    return Classification::Mistake;
+  return base;
 }
 
 bool isMissedWin(Classification base, std::optional<Classification> previousBase,

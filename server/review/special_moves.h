@@ -1,6 +1,7 @@
-// The three verdicts the server adds to the interface's five: "great", "brilliant" and
-// "missed_win". All chances are the mover's winning chances in percent (winPercent of the
-// depth-8 evaluations, seen from the side that moves).
+// The verdicts beyond the loss of winning chance: "great", "brilliant", "missed_win" and
+// "theory", the same as the interface's (ui/src/chess/specialMoves.ts). All chances are the
+// mover's winning chances in percent (winPercent of the review's evaluations, seen from the side
+// that moves).
 //
 // great (replaces "best"):
 //   - the move is the engine's best move of the position (same test as for "best");
@@ -10,8 +11,8 @@
 //     second line leaves the mover at least 10 points less winning chance than the first.
 //   In short: the only move that keeps the result, every other one losing 10 points or more.
 //
-// brilliant (replaces "best" or "great"):
-//   - the move is classified "best" (engine's best, or a loss of at most 2 points);
+// brilliant (replaces "best" or "excellent", before "great" is considered):
+//   - the move is classified "best" (engine's best) or "excellent" (a loss of at most 2 points);
 //   - the mover is not losing after it (chance above 30);
 //   - it gives up material: along the move followed by the engine's line after it, cut to four
 //     plies, the mover's material balance (pawn 1, knight and bishop 3, rook 5, queen 9) after
@@ -24,6 +25,9 @@
 //   - the mover was winning before the move (chance of 70 or more);
 //   - the move loses more than 10 points and leaves the mover below 70: the win the opponent
 //     just gave away is not taken.
+//
+// theory (replaces "best", "excellent" or "good", before the others): the game starts from the
+// standard position and its moves so far are the beginning of a line of the opening table.
 #pragma once
 
 #include <optional>
@@ -59,6 +63,17 @@ bool isSacrifice(const chess::Position& before, const std::vector<std::string>& 
 
 bool isBrilliant(chess::Classification base, double chanceAfter, const chess::Position& before,
                  const std::vector<std::string>& line);
+
+// Whether the first `plies` moves of `sans` are the beginning of an opening table line.
+bool isTheory(bool fromStart, const std::vector<std::string>& sans, std::size_t plies);
+
+// The loss verdict with the two mate rules: a move after which the mover still mates is never
+// an error, and a move that lets the opponent mate when the position held no mate against the
+// mover is at least a mistake (unless it was the engine's own choice: the mate was there
+// already and the search before it fell short). Mates are White's side.
+chess::Classification mateRules(chess::Classification base, chess::Color mover,
+                                std::optional<int> mateBefore, std::optional<int> mateAfter,
+                                bool isEngineBest);
 
 bool isMissedWin(chess::Classification base, std::optional<chess::Classification> previousBase,
                  double chanceBefore, double chanceAfter);

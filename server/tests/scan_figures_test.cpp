@@ -58,7 +58,7 @@ std::vector<PositionEvals> handEvals(const std::vector<ScanGame>& games) {
   b[3] = eval(180, "Bg7", "f8g7");  // 2... f6: 34.01 -> 0.40, loss 33.61: blunder, 20.7
   b[4] = eval(9990, "Qh5#", "d1h5");
   auto& c = all[2];
-  c[0] = eval(9990, "Qc8#", "c1c8");  // 40. Qc2: 99.60 -> 99.60: best by the loss, 100
+  c[0] = eval(9990, "Qc8#", "c1c8");  // 40. Qc2: 99.60 -> 99.60: excellent by the loss, 100
   c[1] = eval(9980, "Kb8", "a8b8");
   c[2] = eval(9980, "Qc7+", "c2c7");  // 41. Qc6 stalemates: 99.60 -> 50, loss 49.60: blunder, 8.7
   c[3] = eval(0);
@@ -90,11 +90,11 @@ TEST(ScanGames, MovesAreJudgedWithTheReviewsRules) {
   };
   const std::vector<std::vector<Expected>> expected = {
       {{1, "e4", 100, C::Best},
-       {2, "Bc4", 94.0, C::Best},
+       {2, "Bc4", 94.0, C::Excellent},
        {3, "Qh5", 88.3, C::Good},
        {4, "Qxf7#", 100, C::Best}},
       {{1, "g5", 62.9, C::Mistake}, {2, "f6", 20.7, C::Blunder}},
-      {{40, "Qc2", 100, C::Best}, {41, "Qc6", 8.7, C::Blunder}}};
+      {{40, "Qc2", 100, C::Excellent}, {41, "Qc6", 8.7, C::Blunder}}};
   for (std::size_t k = 0; k < 3; ++k) {
     const auto moves = judgePlayerMoves(games[k], evals[k]);
     ASSERT_EQ(moves.size(), expected[k].size()) << k;

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <future>
+#include <nlohmann/json.hpp>
 
+#include "api/records_json.h"
 #include "engine/engine_pool.h"
 #include "review/review_runner.h"
 
@@ -119,7 +122,7 @@ class SpecialMovesReview : public ::testing::Test {
 
   static GameReview review(const std::string& pgn) {
     std::promise<ReviewOutcome> done;
-    runReview(*pool_, pool_->openGroup(), pgn,
+    runReview(*pool_, pool_->openGroup(), pgn, ReviewBudget::Deep,
               [&](ReviewOutcome o) { done.set_value(std::move(o)); });
     auto outcome = done.get_future().get();
     EXPECT_TRUE(outcome.review) << outcome.error;
@@ -135,7 +138,10 @@ TEST_F(SpecialMovesReview, TheOnlyWinningForkIsGreat) {
   ASSERT_EQ(r.plies.size(), 3u);
   EXPECT_EQ(r.plies[0].classification, Classification::Great);
   EXPECT_EQ(r.plies[0].commentFr.rfind("Le meilleur coup de la position.", 0), 0u);
-  EXPECT_EQ(r.whiteSummary.best, 2);  // great counts with the best moves
+  // Each class in its own row: the fork and the rook taken after it are both the only winning
+  // moves.
+  EXPECT_EQ(r.whiteSummary.great, 2);
+  EXPECT_EQ(r.whiteSummary.best, 0);
 }
 
 TEST_F(SpecialMovesReview, TheQueenSacrificeBeforeSmotheredMateIsBrilliant) {
@@ -159,8 +165,50 @@ TEST_F(SpecialMovesReview, IgnoringAHangingQueenIsAMissedWin) {
   const auto& comment = r.plies[1].commentFr;
   ASSERT_GT(comment.size(), ending.size());
   EXPECT_EQ(comment.substr(comment.size() - ending.size()), ending);
-  EXPECT_EQ(r.whiteSummary.blunder, 1);  // counted with the blunders
+  EXPECT_EQ(r.whiteSummary.missedWin, 1);  // its own row
+  EXPECT_EQ(r.whiteSummary.blunder, 0);
   EXPECT_EQ(r.blackSummary.blunder, 1);
+}
+
+}  // namespace
+}  // namespace pf::server
+
+namespace pf::server {
+namespace {
+
+// Both engines of the pool share the searches; the record must not depend on which took
+// which, nor on the run, and must be the interface's own (the recorded vectors).
+TEST_F(SpecialMovesReview, TheOperaGameGivesTheRecordedReviewOnEveryRun) {
+  std::ifstream in(std::string(PAWNFORGE_DATA_DIR) + "/vectors/review-expected.json");
+  const auto expected = nlohmann::json::parse(in);
+  std::ifstream games(std::string(PAWNFORGE_DATA_DIR) + "/vectors/famous-games.json");
+  std::string pgn;
+  for (const auto& g : nlohmann::json::parse(games))
+    if (g["name"] == "opera") pgn = g["pgn"];
+  nlohmann::json recorded;
+  for (const auto& r : expected)
+    if (r["name"] == "opera" && r["budget"] == "quick") recorded = r["review"];
+  ASSERT_FALSE(pgn.empty());
+  std::string first;
+  for (int run = 0; run < 2; ++run) {
+    std::promise<ReviewOutcome> done;
+    runReview(*pool_, pool_->openGroup(), pgn, ReviewBudget::Quick,
+              [&](ReviewOutcome o) { done.set_value(std::move(o)); });
+    auto outcome = done.get_future().get();
+    ASSERT_TRUE(outcome.review) << outcome.error;
+    auto got = toJson(*outcome.review);
+    if (run == 0) first = got.dump();
+    EXPECT_EQ(got.dump(), first);
+    ASSERT_EQ(got["plies"].size(), recorded["plies"].size());
+    for (std::size_t i = 0; i < got["plies"].size(); ++i) {
+      got["plies"][i].erase("winPercentWhite");
+      auto want = recorded["plies"][i];
+      want.erase("winPercentWhite");
+      EXPECT_EQ(got["plies"][i], want) << "ply " << i + 1;
+    }
+    EXPECT_EQ(got["whiteSummary"], recorded["whiteSummary"]);
+    EXPECT_EQ(got["blackSummary"], recorded["blackSummary"]);
+  }
 }
 
 }  // namespace

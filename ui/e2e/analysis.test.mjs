@@ -94,6 +94,8 @@ describe(
       const graph = page.getByTestId('eval-graph');
       await graph.waitFor(WAIT);
       const verdict = page.getByTestId('verdict-card');
+      // The deep pass then refines the verdicts in place; walk them once it is done.
+      await page.getByTestId('deep-progress').waitFor({ state: 'detached', ...WAIT });
       assert.match(await verdict.textContent(), /Le pion e2 avance en e4/);
       assert.match(await verdict.textContent(), /coup 1/);
       assert.equal((await page.locator('polyline').getAttribute('points')).split(' ').length, 34);

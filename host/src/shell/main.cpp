@@ -54,6 +54,10 @@ int main(int argc, char** argv) {
   auto* backup =
       new BackupWriter([] { return documentsDir(processEnv()); }, BackupWriter::systemClock());
   host->commands = new Commands(*store, *engine, *backup);
+  // The review's searches are independent: one engine per core.
+  host->commands->useReviewEngines(
+      {new EngineState([] { return enginePath(); }, kReviewEngineOptions),
+       new EngineState([] { return enginePath(); }, kReviewEngineOptions)});
   host->pool = new WorkerPool;
   // Temporary files a crash left behind, once a day old (a younger one may be another copy's
   // write under way); off the window's thread.

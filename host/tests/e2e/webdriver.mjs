@@ -563,6 +563,8 @@ try {
        chooser.files = chosen.files;
        chooser.dispatchEvent(new Event('change', { bubbles: true }));
        await until(() => document.querySelector('[data-testid="eval-graph"]'), 'courbe');
+       // The deep pass refines the verdicts, then the library gets its accuracies.
+       await until(() => !document.querySelector('[data-testid="deep-progress"]'), 'fin de l’analyse approfondie');
        const card = document.querySelector('[data-testid="verdict-card"]').textContent;
        const summaries = ['white', 'black'].map((s) =>
          document.querySelector('[data-testid="summary-' + s + '"]').textContent);

@@ -154,6 +154,8 @@ test("a game as White: three moves by drag, three replies, a hint, a take-back, 
   await page.getByRole("button", { name: "Voir le bilan" }).click();
   await page.getByTestId("eval-graph").waitFor(WAIT);
   await page.getByTestId("summary-white").getByText("de précision").waitFor(WAIT);
+  // The library gets the deep pass's accuracies, once it has refined the quick verdicts.
+  await page.getByTestId("deep-progress").waitFor({ state: "detached", ...WAIT });
 
   // The finished game in the library, moves as played before the take-back's cut.
   await page.locator('header button[title="Mes parties"]').click();

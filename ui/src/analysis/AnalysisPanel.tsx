@@ -23,6 +23,7 @@ export interface AnalysisPanelProps {
   review: GameReview | null;
   loading: boolean;
   progress: ReviewCount | null;
+  deepProgress?: ReviewCount | null;
   error: string | null;
   hasMoves: boolean;
   /** The navigation row sits in the panel (wide window); otherwise it is under the board. */
@@ -159,6 +160,7 @@ export function AnalysisPanel(p: AnalysisPanelProps) {
       <VerdictCard
         loading={p.loading}
         progress={p.progress}
+        deepProgress={p.deepProgress}
         entry={p.entry}
         previewing={p.previewing}
         freeText={p.freeText}

@@ -24,14 +24,15 @@ async function importFile(analysis: AnalysisController, file: File) {
   else analysis.load(read.pgn, read.record);
 }
 
-function mount(library: SavedGame[] = []) {
+function mount(library: SavedGame[] = [], budget: 'quick' | 'deep' = 'quick') {
   const reviews: (ReturnType<typeof deferred<GameReview>> & { report?: ReviewProgress })[] = [];
   const saveGames = vi.fn();
   const analysis = new AnalysisController({
     serverUrl: () => 'http://127.0.0.1:4100',
-    requestReview: (_base, _pgn, report) => {
+    reviewBudget: () => budget,
+    requestReview: (_base, _pgn, options) => {
       const d = deferred<GameReview>();
-      reviews.push({ ...d, report });
+      reviews.push({ ...d, report: options?.onProgress });
       return d.promise;
     },
     library: () => library,
@@ -90,6 +91,37 @@ describe('the analysis panel through a review', () => {
     ]);
     // The summary cards carry the review's names and figures.
     expect(screen.getByTestId('summary-white').textContent).toContain('Ana91,5\u00a0%');
+  });
+
+  it('refines the quick verdicts with the deep pass, showing its progress, glyphs and a row per class', async () => {
+    const { analysis, reviews } = mount([], 'deep');
+    analysis.load(GAME_30);
+    reviews[0].resolve(reviewOf(GAME_30, { 1: 'inaccuracy' }));
+    await flush();
+    screen.getByText('Imprécision');
+    expect(screen.getByTestId('verdict-glyph').textContent).toBe('?!');
+    reviews[1].report?.(12, 31);
+    await flush();
+    screen.getByText('Analyse approfondie : 12 / 31');
+    reviews[1].resolve(reviewOf(GAME_30, { 1: 'brilliant' }));
+    await flush();
+    screen.getByText('Brillant');
+    expect(screen.getByTestId('verdict-glyph').textContent).toBe('!!');
+    expect(screen.queryByTestId('deep-progress')).toBeNull();
+    const rows = [...screen.getByTestId('summary-white').querySelectorAll('li')];
+    expect(rows.map((r) => r.dataset.row)).toEqual([
+      'brilliant',
+      'great',
+      'best',
+      'excellent',
+      'good',
+      'theory',
+      'inaccuracy',
+      'mistake',
+      'blunder',
+      'missedWin',
+    ]);
+    expect(rows[2].textContent).toBe('Meilleurs coups3');
   });
 
   it('never shows the review of a game replaced while it ran', async () => {

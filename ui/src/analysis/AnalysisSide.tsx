@@ -113,6 +113,7 @@ export function AnalysisSide(p: AnalysisSideProps) {
       review={review}
       loading={a.loading.value}
       progress={a.progress.value}
+      deepProgress={a.deepProgress.value}
       error={a.error.value}
       hasMoves={a.hasMoves.value}
       navInPanel={p.navInPanel ?? true}

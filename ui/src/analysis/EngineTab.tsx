@@ -1,6 +1,12 @@
 import { FlaskConical } from 'lucide-preact';
 import type { EngineLine } from '../chess/engine';
-import { describeEval, describeMove, displaySan, type Notation } from '../chess/notation';
+import {
+  describeEval,
+  describeMove,
+  displaySan,
+  evalNumber,
+  type Notation,
+} from '../chess/notation';
 import { Button } from '../ui/Button';
 import { INPUT_CLASS } from '../ui/inputStyle';
 
@@ -27,7 +33,15 @@ export function EngineTab(p: EngineTabProps) {
           class="rounded-xl border border-white/10 bg-zinc-950/40 px-3 py-2"
           data-testid="engine-line"
         >
-          <p class="text-sm font-semibold text-zinc-100">{describeMove(p.fen, line.bestUci)}</p>
+          <p class="flex items-baseline gap-2 text-sm font-semibold text-zinc-100">
+            <span class="min-w-[3.5rem] font-mono text-amber-300" data-testid="line-eval">
+              {evalNumber(line.evalCpWhite, line.mateWhite)}
+            </span>
+            <span class="flex-1">{describeMove(p.fen, line.bestUci)}</span>
+            {line.depth !== undefined && (
+              <span class="text-xs font-normal text-zinc-500">prof. {line.depth}</span>
+            )}
+          </p>
           <p class="truncate text-xs text-zinc-500">
             {describeEval(line.evalCpWhite, line.mateWhite)} ·{' '}
             {line.pvSan.map((san) => displaySan(san, p.notation)).join(' ')}

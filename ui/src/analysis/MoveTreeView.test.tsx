@@ -119,8 +119,9 @@ describe('MoveTreeView', () => {
       .filter((b) => b.querySelector('span[aria-hidden]'))
       .map((b) => [words(b), (b.querySelector('span') as HTMLElement).style.background]);
     expect(dotted).toEqual([
-      ['e5', 'rgb(249, 115, 22)'],
-      ['Cc6', 'rgb(239, 68, 68)'],
+      ['e5?', 'rgb(249, 115, 22)'],
+      ['Cf3!', 'rgb(96, 165, 250)'],
+      ['Cc6?', 'rgb(225, 29, 72)'],
     ]);
   });
 });

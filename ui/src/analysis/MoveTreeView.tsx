@@ -16,7 +16,8 @@ export interface MoveTreeViewProps {
   onSelect: (id: string) => void;
 }
 
-const QUIET = new Set(['best', 'great', 'brilliant', 'good']);
+// Plain verdicts carry no mark in the list; the notable ones a dot and their glyph.
+const QUIET = new Set(['best', 'excellent', 'good', 'theory']);
 
 interface Ctx {
   tree: MoveTree;
@@ -30,10 +31,14 @@ function MoveButton({ node, ctx, dot }: { node: MoveNode; ctx: Ctx; dot: boolean
   // Only the buttons whose state flips draw again when the current move changes.
   const current = useComputed(() => ctx.current.value === node.id).value;
   let dotColour: string | null = null;
+  let glyph = '';
   if (dot && ctx.review) {
     const entry = ctx.review.plies[node.ply - 1];
-    if (entry && entry.fenAfter === node.fen && !QUIET.has(entry.classification))
-      dotColour = styleFor(entry.classification).dot;
+    if (entry && entry.fenAfter === node.fen && !QUIET.has(entry.classification)) {
+      const style = styleFor(entry.classification);
+      dotColour = style.dot;
+      glyph = style.glyph;
+    }
   }
   return (
     <button
@@ -49,6 +54,11 @@ function MoveButton({ node, ctx, dot }: { node: MoveNode; ctx: Ctx; dot: boolean
         <span class="h-2 w-2 rounded-full" style={{ background: dotColour }} aria-hidden />
       )}
       {displaySan(node.san ?? '', ctx.notation)}
+      {glyph && (
+        <span class="font-bold" style={{ color: dotColour ?? undefined }} data-glyph>
+          {glyph}
+        </span>
+      )}
     </button>
   );
 }

@@ -1,15 +1,13 @@
-import { CLASSIFICATION_STYLES } from '../chess/classify';
+import { CLASSIFICATIONS, CLASSIFICATION_STYLES } from '../chess/classify';
 import type { ReviewSummary } from '../chess/review';
+import { summaryKey } from '../chess/reviewCompose';
 import type { Side } from '../chess/side';
 import { SideDot } from '../ui/SideDot';
 import { frenchNumber, PERCENT_SIGN } from '../ui/percentText';
 
-const ROWS = [
-  ['Excellents', 'best'],
-  ['Imprécisions', 'inaccuracy'],
-  ['Erreurs', 'mistake'],
-  ['Grosses erreurs', 'blunder'],
-] as const;
+// A row for each class, so a side's rows add up to its moves. A review from an older server
+// may lack a count: it reads 0.
+const ROWS = CLASSIFICATIONS.map((c) => ({ style: CLASSIFICATION_STYLES[c], key: summaryKey(c) }));
 
 /** One side's accuracy and counts in the "Bilan" tab. */
 export function SummaryCard({
@@ -36,15 +34,18 @@ export function SummaryCard({
         <span class="text-xs text-zinc-500">de précision</span>
       </div>
       <ul class="mt-2 space-y-1 text-xs text-zinc-400">
-        {ROWS.map(([label, key]) => (
-          <li key={key} class="flex items-center gap-2">
+        {ROWS.map(({ style, key }) => (
+          <li key={key} class="flex items-center gap-2" data-row={key}>
             <span
               class="h-2 w-2 shrink-0 rounded-full"
-              style={{ background: CLASSIFICATION_STYLES[key].dot }}
+              style={{ background: style.dot }}
               aria-hidden
             />
-            <span class="flex-1">{label}</span>
-            <span class="font-semibold text-zinc-200">{summary[key]}</span>
+            <span class="flex-1">
+              {style.plural}
+              {style.glyph && <span class="ml-1 text-zinc-500">{style.glyph}</span>}
+            </span>
+            <span class="font-semibold text-zinc-200">{summary[key] ?? 0}</span>
           </li>
         ))}
       </ul>

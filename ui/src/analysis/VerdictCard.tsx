@@ -11,6 +11,8 @@ export const LOADING_TEXT = 'Analyse de tous les coups en cours...';
 export interface VerdictCardProps {
   loading: boolean;
   progress: ReviewCount | null;
+  /** The deep pass refining the shown verdicts. */
+  deepProgress?: ReviewCount | null;
   entry: ReviewPly | null;
   previewing: boolean;
   freeText: string;
@@ -22,16 +24,30 @@ export interface VerdictCardProps {
   onTryBetter: () => void;
 }
 
-function Progress({ progress }: { progress: ReviewCount | null }) {
+function Progress({
+  progress,
+  label = 'Positions analysées',
+  testId = 'review-progress',
+}: {
+  progress: ReviewCount | null;
+  label?: string;
+  testId?: string;
+}) {
   if (!progress || progress.total === 0) return null;
   const pct = Math.round((progress.done / progress.total) * 100);
   return (
-    <div class="mt-2" data-testid="review-progress">
-      <div class="h-1.5 overflow-hidden rounded-full bg-zinc-800">
+    <div class="mt-2" data-testid={testId}>
+      <div
+        class="h-1.5 overflow-hidden rounded-full bg-zinc-800"
+        role="progressbar"
+        aria-valuemin={0}
+        aria-valuemax={progress.total}
+        aria-valuenow={progress.done}
+      >
         <div class="h-full bg-amber-500 transition-[width]" style={{ width: `${pct}%` }} />
       </div>
       <p class="mt-1 text-xs text-zinc-400">
-        Positions analysées : {progress.done} / {progress.total}
+        {label} : {progress.done} / {progress.total}
       </p>
     </div>
   );
@@ -57,7 +73,7 @@ export function VerdictCard(p: VerdictCardProps) {
           <Progress progress={p.progress} />
         </>
       ) : p.entry && style ? (
-        <Verdict {...p} entry={p.entry} label={style.label} dot={style.dot} />
+        <Verdict {...p} entry={p.entry} label={style.label} glyph={style.glyph} dot={style.dot} />
       ) : (
         <>
           <p class="text-sm text-zinc-300" data-testid="free-text">
@@ -75,6 +91,9 @@ export function VerdictCard(p: VerdictCardProps) {
           )}
         </>
       )}
+      {!p.loading && p.deepProgress && (
+        <Progress progress={p.deepProgress} label="Analyse approfondie" testId="deep-progress" />
+      )}
       {p.error && (
         <p class="mt-2 text-sm text-red-400" role="alert">
           {p.error}
@@ -87,17 +106,19 @@ export function VerdictCard(p: VerdictCardProps) {
 function Verdict({
   entry,
   label,
+  glyph,
   dot,
   previewing,
   onPreview,
   onTryBetter,
-}: VerdictCardProps & { entry: ReviewPly; label: string; dot: string }) {
+}: VerdictCardProps & { entry: ReviewPly; label: string; glyph: string; dot: string }) {
   return (
     <div>
       <div class="flex items-center justify-between gap-2 text-sm">
         <span class="flex items-center gap-2 font-bold" style={{ color: dot }}>
           <span class="h-2.5 w-2.5 rounded-full" style={{ background: dot }} aria-hidden />
           {label}
+          {glyph && <span data-testid="verdict-glyph">{glyph}</span>}
         </span>
         <span class="flex items-center gap-1 text-xs text-zinc-400">
           <SideDot side={entry.mover} />

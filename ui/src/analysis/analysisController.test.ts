@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { GameReview } from '../chess/review';
+import type { GameReview, ReviewBudget } from '../chess/review';
 import { MoveTree } from '../chess/tree';
 import { NEUTRAL_EVAL } from '../board/evalValue';
 import type { SavedGame } from '../library/library';
@@ -15,10 +15,11 @@ import { deferred, GAME_30, reviewOf } from './testing/reviewFixture';
 
 const GAME = '[White "Ana"]\n[Black "Bo"]\n\n1. e4 e5 2. Nf3 Nc6 *';
 
-function setup(library: SavedGame[] = []) {
+function setup(library: SavedGame[] = [], budget: ReviewBudget = 'quick') {
   const reviews: ReturnType<typeof deferred<GameReview>>[] = [];
   const deps: AnalysisDeps = {
     serverUrl: () => 'http://127.0.0.1:4100',
+    reviewBudget: () => budget,
     requestReview: vi.fn(() => {
       const d = deferred<GameReview>();
       reviews.push(d);
@@ -53,11 +54,10 @@ describe('AnalysisController.load', () => {
     expect(ctl.loading.value).toBe(true);
     expect(ctl.current.value.ply).toBe(0);
     expect(ctl.remembered.value).toEqual(NEUTRAL_EVAL);
-    expect(deps.requestReview).toHaveBeenCalledWith(
-      'http://127.0.0.1:4100',
-      GAME,
-      expect.any(Function),
-    );
+    expect(deps.requestReview).toHaveBeenCalledWith('http://127.0.0.1:4100', GAME, {
+      budget: 'quick',
+      onProgress: expect.any(Function),
+    });
 
     reviews[0].resolve(reviewOf(GAME));
     await flush();
@@ -120,7 +120,7 @@ describe('review progress', () => {
   it('counts the searches while the review runs, and only for the tree it was asked for', async () => {
     const { ctl, deps, reviews } = setup();
     ctl.load(GAME);
-    const report = vi.mocked(deps.requestReview).mock.calls[0][2]!;
+    const report = vi.mocked(deps.requestReview).mock.calls[0][2]!.onProgress!;
     report(0, 5);
     report(2, 5);
     expect(ctl.progress.value).toEqual({ done: 2, total: 5 });
@@ -129,10 +129,77 @@ describe('review progress', () => {
     expect(ctl.progress.value).toBeNull();
 
     ctl.load(GAME);
-    const stale = vi.mocked(deps.requestReview).mock.calls[1][2]!;
+    const stale = vi.mocked(deps.requestReview).mock.calls[1][2]!.onProgress!;
     await ctl.restart();
     stale(3, 5);
     expect(ctl.progress.value).toBeNull();
+  });
+});
+
+describe('two passes', () => {
+  const saved: SavedGame = {
+    id: 'import_1',
+    timestamp: 1,
+    playedAt: '',
+    mode: 'imported',
+    whiteName: 'Ana',
+    blackName: 'Bo',
+    resultLabel: '*',
+    pgn: GAME,
+  };
+
+  it('shows the quick verdicts, then refines them in place and stores only the deep result', async () => {
+    const { ctl, deps, reviews } = setup([], 'deep');
+    ctl.load(GAME, saved);
+    const quick = reviewOf(GAME);
+    reviews[0].resolve(quick);
+    await flush();
+    expect(ctl.review.value).toBe(quick);
+    expect(ctl.loading.value).toBe(false);
+    expect(ctl.deepProgress.value).toEqual({ done: 0, total: 5 });
+    expect(deps.saveGames).not.toHaveBeenCalled();
+    const [, , options] = vi.mocked(deps.requestReview).mock.calls[1];
+    expect(options?.budget).toBe('deep');
+    options!.onProgress!(3, 5);
+    expect(ctl.deepProgress.value).toEqual({ done: 3, total: 5 });
+
+    ctl.goToPly(3);
+    const deep = reviewOf(GAME);
+    deep.whiteSummary.accuracy = 97.5;
+    reviews[1].resolve(deep);
+    await flush();
+    expect(ctl.review.value).toBe(deep);
+    expect(ctl.current.value.ply).toBe(3);
+    expect(ctl.deepProgress.value).toBeNull();
+    expect(deps.saveGames).toHaveBeenCalledTimes(1);
+    expect(vi.mocked(deps.saveGames).mock.calls[0][0][0].accuracy).toEqual({
+      white: 97.5,
+      black: 88.2,
+    });
+  });
+
+  it('keeps the quick verdicts when the deep pass fails, and drops a deep pass for another game', async () => {
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { ctl, reviews } = setup([], 'deep');
+    ctl.load(GAME);
+    const quick = reviewOf(GAME);
+    reviews[0].resolve(quick);
+    await flush();
+    reviews[1].reject(new Error('Stockfish s’est arrêté'));
+    await flush();
+    expect(ctl.review.value).toBe(quick);
+    expect(ctl.error.value).toBeNull();
+    expect(ctl.deepProgress.value).toBeNull();
+    expect(logged).toHaveBeenCalled();
+
+    ctl.load(GAME);
+    reviews[2].resolve(reviewOf(GAME));
+    await flush();
+    ctl.restart();
+    reviews[3].resolve(reviewOf(GAME));
+    await flush();
+    expect(ctl.review.value).toBeNull();
+    logged.mockRestore();
   });
 });
 

@@ -4,7 +4,7 @@ import type { Notation } from '../chess/notation';
 import { readGameText, stoppedText, type StoppedMove } from '../chess/gameText';
 import { parsePgnHeaders } from '../chess/pgn';
 import { repairTagLines } from '../chess/pgnTags';
-import type { GameReview, ReviewPly, ReviewProgress } from '../chess/review';
+import type { GameReview, ReviewBudget, ReviewOptions, ReviewPly } from '../chess/review';
 import { MoveTree, type MoveNode } from '../chess/tree';
 import { NEUTRAL_EVAL, type EvalTriple } from '../board/evalValue';
 import { playedAtText, type SavedGame } from '../library/library';
@@ -20,7 +20,9 @@ const SERVER_UNREACHABLE = 'serveur PawnForge injoignable';
 
 export interface AnalysisDeps {
   serverUrl: () => string;
-  requestReview: (base: string, pgn: string, onProgress?: ReviewProgress) => Promise<GameReview>;
+  requestReview: (base: string, pgn: string, options?: ReviewOptions) => Promise<GameReview>;
+  /** "Bilan" setting: the quick pass alone, or the quick pass refined by the deep one. */
+  reviewBudget?: () => ReviewBudget;
   /** The library as it stands (for finding an already imported file). */
   library: () => readonly SavedGame[];
   saveGames: (records: SavedGame[]) => void;
@@ -106,6 +108,8 @@ export class AnalysisController {
   readonly review = signal<GameReview | null>(null);
   readonly loading = signal(false);
   readonly progress = signal<ReviewCount | null>(null);
+  /** The deep pass refining a shown review: its searches done out of those needed. */
+  readonly deepProgress = signal<ReviewCount | null>(null);
   readonly error = signal<string | null>(null);
   readonly previewing = signal(false);
   readonly practiceText = signal<string | null>(null);
@@ -316,37 +320,52 @@ export class AnalysisController {
     this.practiceText.value = null;
     this.loading.value = false;
     this.progress.value = null;
+    this.deepProgress.value = null;
     this.previewing.value = false;
     this.players.value = null;
   }
 
+  private saveAccuracies(review: GameReview, saved?: SavedGame): void {
+    if (!saved) return;
+    const openingName = saved.openingName || review.opening?.name;
+    this.deps.saveGames([
+      {
+        ...saved,
+        accuracy: { white: review.whiteSummary.accuracy, black: review.blackSummary.accuracy },
+        ...(openingName ? { openingName } : {}),
+      },
+    ]);
+  }
+
+  /**
+   * The quick pass shows every verdict at once; with the "Approfondi" setting the deep pass
+   * then refines them in place, and only its result reaches the library.
+   */
   private async runReview(
     tree: MoveTree,
     pgn: string,
     saved?: SavedGame,
     stopped?: StoppedMove | null,
   ): Promise<void> {
+    const deep = (this.deps.reviewBudget?.() ?? 'deep') === 'deep';
     const onProgress = (done: number, total: number) => {
       if (this.tree.value === tree) this.progress.value = { done, total };
     };
     try {
-      const review = await this.deps.requestReview(this.deps.serverUrl(), pgn, onProgress);
+      const review = await this.deps.requestReview(this.deps.serverUrl(), pgn, {
+        budget: 'quick',
+        onProgress,
+      });
       if (this.tree.value !== tree) return;
       batch(() => {
         this.review.value = review;
         tree.goForward();
         this.touch();
+        this.loading.value = false;
+        this.progress.value = null;
+        if (deep) this.deepProgress.value = { done: 0, total: review.plies.length + 1 };
       });
-      if (saved) {
-        const openingName = saved.openingName || review.opening?.name;
-        this.deps.saveGames([
-          {
-            ...saved,
-            accuracy: { white: review.whiteSummary.accuracy, black: review.blackSummary.accuracy },
-            ...(openingName ? { openingName } : {}),
-          },
-        ]);
-      }
+      if (!deep) this.saveAccuracies(review, saved);
     } catch (e) {
       if (this.tree.value !== tree) return;
       const text = e instanceof Error ? failureText(e, SERVER_UNREACHABLE) : '';
@@ -354,6 +373,7 @@ export class AnalysisController {
       // Where the text stopped stays said.
       const cut = stopped ? `${stoppedText(stopped)} ` : '';
       this.error.value = `${cut}Bilan impossible : ${message}`;
+      return;
     } finally {
       if (this.tree.value === tree) {
         batch(() => {
@@ -361,6 +381,27 @@ export class AnalysisController {
           this.progress.value = null;
         });
       }
+    }
+    if (deep) await this.runDeepPass(tree, pgn, saved);
+  }
+
+  private async runDeepPass(tree: MoveTree, pgn: string, saved?: SavedGame): Promise<void> {
+    const onProgress = (done: number, total: number) => {
+      if (this.tree.value === tree) this.deepProgress.value = { done, total };
+    };
+    try {
+      const review = await this.deps.requestReview(this.deps.serverUrl(), pgn, {
+        budget: 'deep',
+        onProgress,
+      });
+      if (this.tree.value !== tree) return;
+      this.review.value = review;
+      this.saveAccuracies(review, saved);
+    } catch (e) {
+      // The quick verdicts stay; the deep pass is a refinement.
+      if (this.tree.value === tree) console.error('Analyse approfondie impossible', e);
+    } finally {
+      if (this.tree.value === tree) this.deepProgress.value = null;
     }
   }
 }

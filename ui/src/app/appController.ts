@@ -146,6 +146,7 @@ export class AppController {
     this.analysis = new AnalysisController({
       serverUrl: () => lib.serverBase.value,
       requestReview: opts.requestReview ?? requestReview,
+      reviewBudget: () => this.settings.value.reviewBudget,
       library: () => lib.games.value,
       saveGames: (records) => lib.upsertGames(records),
       now,
@@ -265,6 +266,9 @@ export class AppController {
         mode: this.mode,
         base: lib.serverBase,
         depth,
+        lines: computed(() =>
+          this.mode.value === 'analysis' ? this.settings.value.engineLines : LIVE_LINES,
+        ),
         sanPath: () => this.board.sanPath.peek(),
         request: this.request,
         onChange: () => this.bot.clearHint(),

@@ -43,6 +43,8 @@ export interface LiveAnalysisOptions {
   mode: ReadonlySignal<Mode>;
   base: ReadonlySignal<string>;
   depth: ReadonlySignal<number | null>;
+  /** Lines asked for (the "Moteur" setting in analysis); LIVE_LINES when absent. */
+  lines?: ReadonlySignal<number>;
   sanPath: () => readonly string[];
   request: AnalysisRequest;
   /** Runs on every change of what is analysed, before any new request (clears bot hints). */
@@ -59,7 +61,9 @@ export interface LiveAnalysisOptions {
  */
 export function watchLiveAnalysis(o: LiveAnalysisOptions): () => void {
   // One key string, so unrelated signal changes never start a new request.
-  const key = computed(() => `${o.mode.value}|${o.base.value}|${o.depth.value}|${o.fen.value}`);
+  const key = computed(
+    () => `${o.mode.value}|${o.base.value}|${o.depth.value}|${o.lines?.value}|${o.fen.value}`,
+  );
   let abort: AbortController | null = null;
   const stop = effect(() => {
     void key.value;
@@ -72,7 +76,8 @@ export function watchLiveAnalysis(o: LiveAnalysisOptions): () => void {
       const controller = new AbortController();
       abort = controller;
       const { signal } = controller;
-      o.request(o.base.value, o.fen.value, o.sanPath(), depth, LIVE_LINES, signal, LIVE_SLOT).then(
+      const lines = o.lines?.value ?? LIVE_LINES;
+      o.request(o.base.value, o.fen.value, o.sanPath(), depth, lines, signal, LIVE_SLOT).then(
         (analysis) => o.onResult(analysis),
         () => {},
       );

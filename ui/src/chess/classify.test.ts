@@ -11,9 +11,9 @@ import {
 
 describe('classifyLoss', () => {
   it.each<[number, number, Classification]>([
-    [50, 50, 'best'],
-    [50, 60, 'best'], // a gain is no loss
-    [52, 50, 'best'],
+    [50, 50, 'excellent'],
+    [50, 60, 'excellent'], // a gain is no loss
+    [52, 50, 'excellent'],
     [52.1, 50, 'good'],
     [55, 50, 'good'],
     [55.1, 50, 'inaccuracy'],
@@ -110,40 +110,32 @@ describe('verdictText', () => {
 
 describe('classification styles', () => {
   it.each([
-    ['brilliant', 'best'],
-    ['great', 'best'],
-    ['best', 'best'],
-    ['good', 'good'],
-    ['inaccuracy', 'inaccuracy'],
-    ['mistake', 'mistake'],
-    ['blunder', 'blunder'],
-    ['missed_win', 'blunder'],
-    ['something_new', 'good'],
-  ])('%s is drawn with the %s style', (classification, key) => {
-    expect(styleFor(classification)).toBe(
-      CLASSIFICATION_STYLES[key as keyof typeof CLASSIFICATION_STYLES],
-    );
+    ['brilliant', 'Brillant', '!!'],
+    ['great', 'Très bon coup', '!'],
+    ['best', 'Meilleur coup', ''],
+    ['excellent', 'Excellent', ''],
+    ['good', 'Bon coup', ''],
+    ['theory', 'Théorie', ''],
+    ['inaccuracy', 'Imprécision', '?!'],
+    ['mistake', 'Erreur', '?'],
+    ['blunder', 'Grosse erreur', '??'],
+  ])('%s reads %s with the glyph %j', (classification, label, glyph) => {
+    expect(styleFor(classification)).toMatchObject({ key: classification, label, glyph });
   });
 
-  it('carries the labels and colours', () => {
-    expect(CLASSIFICATION_STYLES.best).toEqual({
-      key: 'best',
-      label: 'Excellent',
+  it('draws an unknown class with the good style', () => {
+    expect(styleFor('something_new')).toBe(CLASSIFICATION_STYLES.good);
+  });
+
+  it('keeps the colours of the five first classes', () => {
+    expect(CLASSIFICATION_STYLES.excellent).toMatchObject({
       dot: '#10b981',
       border: 'rgba(5, 150, 105, 0.6)',
       background: 'rgba(2, 44, 34, 0.4)',
     });
     expect(CLASSIFICATION_STYLES.blunder).toMatchObject({
-      label: 'Grosse erreur',
       border: 'rgba(185, 28, 28, 0.7)',
       background: 'rgba(69, 10, 10, 0.5)',
     });
-    expect(Object.values(CLASSIFICATION_STYLES).map((s) => s.label)).toEqual([
-      'Excellent',
-      'Bon coup',
-      'Imprécision',
-      'Erreur',
-      'Grosse erreur',
-    ]);
   });
 });

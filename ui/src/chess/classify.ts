@@ -1,13 +1,40 @@
 import { describeEval } from './notation';
 
 export type Classification =
-  'brilliant' | 'great' | 'best' | 'good' | 'inaccuracy' | 'mistake' | 'blunder' | 'missed_win';
+  | 'brilliant'
+  | 'great'
+  | 'best'
+  | 'excellent'
+  | 'good'
+  | 'theory'
+  | 'inaccuracy'
+  | 'mistake'
+  | 'blunder'
+  | 'missed_win';
 
-export type StyleKey = 'best' | 'good' | 'inaccuracy' | 'mistake' | 'blunder';
+/** Every class, from the finest move to the worst; the order of the summary rows. */
+export const CLASSIFICATIONS: readonly Classification[] = [
+  'brilliant',
+  'great',
+  'best',
+  'excellent',
+  'good',
+  'theory',
+  'inaccuracy',
+  'mistake',
+  'blunder',
+  'missed_win',
+];
+
+export type StyleKey = Classification;
 
 export interface ClassificationStyle {
   key: StyleKey;
   label: string;
+  /** Plural label of the summary row. */
+  plural: string;
+  /** Annotation glyph ("!!", "?"); empty for the plain classes. */
+  glyph: string;
   /** CSS colours: move-list dot, verdict card border and background. */
   dot: string;
   border: string;
@@ -21,39 +48,90 @@ function rgba(hex: string, alpha: number): string {
 
 function style(
   key: StyleKey,
-  label: string,
+  [label, plural, glyph]: [string, string, string],
   dot: string,
   border: string,
   bg: string,
   a: [number, number],
-) {
-  return { key, label, dot, border: rgba(border, a[0]), background: rgba(bg, a[1]) };
+): ClassificationStyle {
+  return { key, label, plural, glyph, dot, border: rgba(border, a[0]), background: rgba(bg, a[1]) };
 }
 
 export const CLASSIFICATION_STYLES: Readonly<Record<StyleKey, ClassificationStyle>> = {
-  best: style('best', 'Excellent', '#10b981', '#059669', '#022c22', [0.6, 0.4]),
-  good: style('good', 'Bon coup', '#0ea5e9', '#0369a1', '#082f49', [0.6, 0.4]),
-  inaccuracy: style('inaccuracy', 'Imprécision', '#facc15', '#a16207', '#422006', [0.6, 0.4]),
-  mistake: style('mistake', 'Erreur', '#f97316', '#c2410c', '#431407', [0.6, 0.4]),
-  blunder: style('blunder', 'Grosse erreur', '#ef4444', '#b91c1c', '#450a0a', [0.7, 0.5]),
+  brilliant: style(
+    'brilliant',
+    ['Brillant', 'Brillants', '!!'],
+    '#22d3ee',
+    '#0891b2',
+    '#083344',
+    [0.7, 0.5],
+  ),
+  great: style(
+    'great',
+    ['Très bon coup', 'Très bons coups', '!'],
+    '#60a5fa',
+    '#2563eb',
+    '#172554',
+    [0.6, 0.4],
+  ),
+  best: style(
+    'best',
+    ['Meilleur coup', 'Meilleurs coups', ''],
+    '#22c55e',
+    '#15803d',
+    '#052e16',
+    [0.6, 0.4],
+  ),
+  excellent: style(
+    'excellent',
+    ['Excellent', 'Excellents', ''],
+    '#10b981',
+    '#059669',
+    '#022c22',
+    [0.6, 0.4],
+  ),
+  good: style('good', ['Bon coup', 'Bons coups', ''], '#0ea5e9', '#0369a1', '#082f49', [0.6, 0.4]),
+  theory: style('theory', ['Théorie', 'Théorie', ''], '#a8a29e', '#78716c', '#292524', [0.6, 0.4]),
+  inaccuracy: style(
+    'inaccuracy',
+    ['Imprécision', 'Imprécisions', '?!'],
+    '#facc15',
+    '#a16207',
+    '#422006',
+    [0.6, 0.4],
+  ),
+  mistake: style(
+    'mistake',
+    ['Erreur', 'Erreurs', '?'],
+    '#f97316',
+    '#c2410c',
+    '#431407',
+    [0.6, 0.4],
+  ),
+  blunder: style(
+    'blunder',
+    ['Grosse erreur', 'Grosses erreurs', '??'],
+    '#ef4444',
+    '#b91c1c',
+    '#450a0a',
+    [0.7, 0.5],
+  ),
+  missed_win: style(
+    'missed_win',
+    ['Gain manqué', 'Gains manqués', '?'],
+    '#e11d48',
+    '#be123c',
+    '#4c0519',
+    [0.7, 0.5],
+  ),
 };
 
-/** Server reviews may carry the three extra classes (or anything): map them onto the five styles. */
+/** Style of any class a review may carry; an unknown value takes the "good" style. */
 export function styleFor(classification: string): ClassificationStyle {
-  switch (classification) {
-    case 'brilliant':
-    case 'great':
-    case 'best':
-      return CLASSIFICATION_STYLES.best;
-    case 'missed_win':
-    case 'blunder':
-      return CLASSIFICATION_STYLES.blunder;
-    case 'inaccuracy':
-    case 'mistake':
-      return CLASSIFICATION_STYLES[classification];
-    default:
-      return CLASSIFICATION_STYLES.good;
-  }
+  return (
+    (CLASSIFICATION_STYLES as Record<string, ClassificationStyle>)[classification] ??
+    CLASSIFICATION_STYLES.good
+  );
 }
 
 /** One decimal, halves up; the 12-digit pass keeps 40.05 from reading as 40.0499999. */
@@ -64,7 +142,7 @@ export function round1(value: number): number {
 /** Verdict from the mover's winning chances (percent) before and after the move. */
 export function classifyLoss(before: number, after: number): Classification {
   const loss = Math.max(0, before - after);
-  if (loss <= 2) return 'best';
+  if (loss <= 2) return 'excellent';
   if (loss <= 5) return 'good';
   if (loss <= 10) return 'inaccuracy';
   if (loss <= 20) return 'mistake';
@@ -99,7 +177,10 @@ export function verdictText(
     case 'brilliant':
     case 'great':
     case 'best':
+    case 'excellent':
       return `${isEngineBest ? 'Le meilleur coup de la position.' : 'Excellent coup.'} ${upperFirst(after)}.`;
+    case 'theory':
+      return `Coup de la théorie. ${upperFirst(after)}.`;
     case 'good':
       return `Rien de grave. ${upperFirst(after)}.`;
     case 'inaccuracy':

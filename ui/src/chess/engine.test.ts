@@ -161,6 +161,7 @@ describe('parseEngineOutput', () => {
       expect(parseEngineOutput(fen, lines).lines).toEqual([
         {
           multipv: 1,
+          depth: 22,
           evalCpWhite: 18,
           mateWhite: null,
           bestUci: 'c2e2',

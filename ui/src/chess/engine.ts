@@ -7,6 +7,8 @@ import { fenTurn, strictPosition } from './position';
 /** One ranked variation, scored from White's side. */
 export interface EngineLine {
   multipv: number;
+  /** Depth of the search that gave the line (absent in a reply that does not say). */
+  depth?: number;
   evalCpWhite: number;
   mateWhite: number | null;
   bestUci: string;
@@ -30,8 +32,17 @@ export interface PositionAnalysis {
   lines: EngineLine[];
 }
 
-/** Any engine search: the host's, the test engine's, or a scripted one. */
-export type Analyzer = (fen: string, depth: number, multipv: number) => Promise<EngineLineSet>;
+/**
+ * Any engine search: the host's, the test engine's, or a scripted one. With `nodes`, the search
+ * is a repeatable one (a fixed node budget on a cleared single-thread engine) and `depth` is
+ * not used.
+ */
+export type Analyzer = (
+  fen: string,
+  depth: number,
+  multipv: number,
+  nodes?: number,
+) => Promise<EngineLineSet>;
 
 export interface AnalysisRequest {
   fen: string;
@@ -110,6 +121,7 @@ export function parseEngineOutput(fen: string, output: readonly string[]): Engin
       const pvSan = pvToSan(fen, line.moves);
       return {
         multipv,
+        depth: line.depth,
         evalCpWhite: flip(line.score, sign),
         mateWhite: line.mate === null ? null : flip(line.mate, sign),
         bestUci: line.moves[0],
@@ -133,8 +145,10 @@ export function winPercent(cpWhite: number): number {
  * rejects): for the live analysis, where only the shown position matters.
  */
 export function commandAnalyzer(call: CommandCall, slot?: string): Analyzer {
-  return async (fen, depth, multipv) => {
-    const args = slot === undefined ? { fen, depth, multipv } : { fen, depth, multipv, slot };
+  return async (fen, depth, multipv, nodes) => {
+    const args: Record<string, unknown> = { fen, depth, multipv };
+    if (slot !== undefined) args.slot = slot;
+    if (nodes !== undefined) args.nodes = nodes;
     const output = await call('engine_analyze', args);
     if (!Array.isArray(output)) throw new Error('Réponse du moteur illisible');
     return parseEngineOutput(fen, output as string[]);

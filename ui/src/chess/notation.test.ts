@@ -1,5 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { describeBoard, describeEval, describeMove, displaySan, toFrenchLetters } from './notation';
+import {
+  describeBoard,
+  describeEval,
+  describeMove,
+  displaySan,
+  evalNumber,
+  toFrenchLetters,
+} from './notation';
 import { START_FEN } from './position';
 
 describe('describeMove', () => {
@@ -93,5 +100,18 @@ describe('French letters', () => {
     expect(toFrenchLetters(san)).toBe(french);
     expect(displaySan(san, 'fr')).toBe(french);
     expect(displaySan(san, 'en')).toBe(san);
+  });
+});
+
+describe('evalNumber', () => {
+  it.each([
+    [130, null, '+1,3'],
+    [0, null, '+0,0'],
+    [-45, null, '-0,5'],
+    [-1250, null, '-12,5'],
+    [9960, 4, '#4'],
+    [-9980, -2, '#-2'],
+  ])('%i cp, mate %s reads %s', (cp, mate, text) => {
+    expect(evalNumber(cp, mate)).toBe(text);
   });
 });

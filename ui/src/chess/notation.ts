@@ -89,3 +89,10 @@ export function toFrenchLetters(san: string): string {
 export function displaySan(san: string, notation: Notation): string {
   return notation === 'fr' ? toFrenchLetters(san) : san;
 }
+
+/** A line's score as players write it: "+1,3", "-0,4", "#4" (White mates), "#-2" (Black mates). */
+export function evalNumber(cpWhite: number, mateWhite: number | null | undefined): string {
+  if (mateWhite !== null && mateWhite !== undefined) return `#${mateWhite}`;
+  const pawns = (Math.abs(cpWhite) / 100).toFixed(1).replace('.', ',');
+  return `${cpWhite < 0 ? '-' : '+'}${pawns}`;
+}

@@ -11,7 +11,7 @@ export interface OpeningEntry extends Opening {
   moves: string[];
 }
 
-const OPENINGS: readonly OpeningEntry[] = table;
+export const OPENINGS: readonly OpeningEntry[] = table;
 
 /** The longest table entry that is a prefix of the moves; the earlier entry wins a tie. */
 export function lookupOpening(

@@ -47,7 +47,7 @@ describe('requestReview from the server', () => {
     expect(seen.headers['content-type']).toBe('application/json');
     expect(seen.headers['x-pf-client']).toMatch(/^[0-9a-f]{24}$/);
     expect(seen.headers['x-pf-version']).toBe('0.5.1');
-    expect(JSON.parse(seen.body)).toEqual({ pgn: PGN });
+    expect(JSON.parse(seen.body)).toEqual({ pgn: PGN, budget: 'deep' });
   });
 
   it.each([
@@ -63,9 +63,16 @@ describe('requestReview from the server', () => {
     await expect(requestReview(server.base, PGN)).rejects.toThrow(message);
   });
 
-  it('fails with the parser’s error on a body that is not JSON', async () => {
-    await serve({ status: 502, body: '<html>Bad gateway</html>' });
-    await expect(requestReview(server.base, PGN)).rejects.toThrow(SyntaxError);
+  it.each([
+    [502, 'Erreur Game Review (502)'],
+    [200, 'réponse illisible du serveur'],
+  ])('fails in French on status %i with a body that is not JSON', async (status, message) => {
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
+    await serve({ status, body: '<html>Bad gateway</html>' });
+    const failure = requestReview(server.base, PGN);
+    await expect(failure).rejects.toThrow(message);
+    // The runtime's own words stay in the console.
+    if (status === 200) expect(String(logged.mock.calls[0][1])).toMatch(/JSON|Unexpected/);
   });
 });
 

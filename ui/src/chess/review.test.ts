@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { moveAccuracy } from './classify';
 import { parseEngineOutput, winPercent, type Analyzer } from './engine';
 import { START_FEN } from './position';
-import { emptySummary, localReview } from './review';
+import { emptySummary, localReview, REVIEW_NODES } from './review';
 import { MoveTree } from './tree';
 
 /** FENs of a game's positions: the start, then after each move. */
@@ -20,9 +20,11 @@ function scripted(pgn: string, script: Record<number, string>) {
   const fens = positions(pgn);
   const asked: string[] = [];
   let busy = false;
-  const analyzer: Analyzer = async (fen, depth, multipv) => {
+  const analyzer: Analyzer = async (fen, _depth, multipv, nodes) => {
     expect(busy, 'searches overlap').toBe(false);
-    expect([depth, multipv]).toEqual([8, 1]);
+    expect(nodes).toBe(REVIEW_NODES.deep);
+    // The two-line searches of "great" candidates are not part of these scripts.
+    if (multipv === 2) return { turn: 'white', lines: [] };
     busy = true;
     asked.push(fen);
     await new Promise((resolve) => setTimeout(resolve, 1));
@@ -33,7 +35,7 @@ function scripted(pgn: string, script: Record<number, string>) {
       : ['info depth 0 score mate 0', 'bestmove (none)'];
     return parseEngineOutput(fen, output);
   };
-  return { analyzer, asked, fens };
+  return { analyzer, asked, fens, serial: { parallel: 1 } as const };
 }
 
 describe('localReview', () => {
@@ -56,25 +58,28 @@ describe('localReview', () => {
   it('reviews every move in order with the engine’s verdicts', async () => {
     const { analyzer, asked, fens } = scripted(GAME, SCRIPT);
     const progress: string[] = [];
-    const review = await localReview(analyzer, GAME, (done, total) => {
-      // Reported after the search, never ahead of it.
-      expect(asked).toHaveLength(done);
-      progress.push(`${done}/${total}`);
+    const review = await localReview(analyzer, GAME, {
+      parallel: 1,
+      onProgress: (done, total) => {
+        // Reported after the search, never ahead of it.
+        expect(asked).toHaveLength(done);
+        progress.push(`${done}/${total}`);
+      },
     });
     expect(asked).toEqual(fens);
     expect(progress).toEqual(Array.from({ length: 11 }, (_, i) => `${i}/10`));
     expect(review.headers).toMatchObject({ white: 'Alice', black: 'Bob', result: '1-0' });
     expect(review.opening).toEqual({ eco: 'C50', name: 'Partie Italienne (Giuoco Piano)' });
     expect(review.plies.map((p) => [p.ply, p.mover, p.san, p.classification])).toEqual([
-      [1, 'white', 'e4', 'best'],
-      [2, 'black', 'e5', 'best'],
-      [3, 'white', 'Nf3', 'best'],
-      [4, 'black', 'Nc6', 'best'],
-      [5, 'white', 'Bc4', 'best'],
+      [1, 'white', 'e4', 'theory'],
+      [2, 'black', 'e5', 'theory'],
+      [3, 'white', 'Nf3', 'theory'],
+      [4, 'black', 'Nc6', 'theory'],
+      [5, 'white', 'Bc4', 'theory'],
       [6, 'black', 'Bc5', 'blunder'],
       [7, 'white', 'O-O', 'best'],
-      [8, 'black', 'Qh4', 'best'],
-      [9, 'white', 'Nxh4', 'best'],
+      [8, 'black', 'Qh4', 'excellent'],
+      [9, 'white', 'Nxh4', 'excellent'],
     ]);
     const [e4, , , , bc4, bc5, castle, qh4, nxh4] = review.plies;
 
@@ -89,7 +94,7 @@ describe('localReview', () => {
       bestUci: 'e2e4',
       playedText: 'Le pion e2 avance en e4',
       bestText: 'Le pion e2 avance en e4',
-      commentFr: 'Le meilleur coup de la position. Position équilibrée.',
+      commentFr: 'Coup de la théorie. Position équilibrée.',
     });
     expect(e4.winPercentWhite).toBe(winPercent(35));
 
@@ -97,7 +102,7 @@ describe('localReview', () => {
     const bc4Accuracy = moveAccuracy(winPercent(45), winPercent(40));
     expect(bc4).toMatchObject({ bestSan: 'Bb5', accuracy: bc4Accuracy });
     expect(bc4.accuracy).toBeLessThan(100);
-    expect(bc4.commentFr).toBe('Excellent coup. Position équilibrée.');
+    expect(bc4.commentFr).toBe('Coup de la théorie. Position équilibrée.');
 
     const bc5Accuracy = moveAccuracy(100 - winPercent(40), 100 - winPercent(300));
     expect(bc5).toMatchObject({ accuracy: bc5Accuracy, bestSan: 'Nf6', bestUci: 'g8f6' });
@@ -119,22 +124,21 @@ describe('localReview', () => {
       bestText: 'Le cavalier f3 prend la dame en h4',
       evalCpWhite: 900,
       commentFr: 'Excellent coup. Avantage décisif aux Blancs.',
+      classification: 'excellent',
     });
 
     expect(review.whiteSummary).toEqual({
+      ...emptySummary(),
       accuracy: Math.round(((400 + bc4Accuracy) / 5) * 10) / 10,
-      best: 5,
-      good: 0,
-      inaccuracy: 0,
-      mistake: 0,
-      blunder: 0,
+      theory: 3,
+      best: 1,
+      excellent: 1,
     });
     expect(review.blackSummary).toEqual({
+      ...emptySummary(),
       accuracy: Math.round(((300 + bc5Accuracy) / 4) * 10) / 10,
-      best: 3,
-      good: 0,
-      inaccuracy: 0,
-      mistake: 0,
+      theory: 2,
+      excellent: 1,
       blunder: 1,
     });
   });
@@ -154,12 +158,12 @@ describe('localReview', () => {
     ],
   ])('scores a mate by %s as ±10000 with mate 0', async (_side, pgn, script, expected) => {
     const { analyzer, asked } = scripted(pgn, script);
-    const review = await localReview(analyzer, pgn);
+    const review = await localReview(analyzer, pgn, { parallel: 1 });
     expect(review.plies.at(-1)).toMatchObject({
       ...expected,
       mateWhite: 0,
-      classification: 'best',
     });
+    expect(['best', 'excellent']).toContain(review.plies.at(-1)!.classification);
     expect(asked).toHaveLength(review.plies.length + 1);
   });
 
@@ -177,7 +181,7 @@ describe('localReview', () => {
       7: 'cp 400 pv d7d6',
       8: 'cp 0 pv h2h3',
     });
-    const review = await localReview(analyzer, pgn);
+    const review = await localReview(analyzer, pgn, { parallel: 1 });
     const white = review.plies.filter((p) => p.mover === 'white');
     expect(white.map((p) => p.classification)).toEqual([
       'good',
@@ -188,14 +192,14 @@ describe('localReview', () => {
     const accuracies = [-40, -80, -200, -400].map((cp) => moveAccuracy(50, winPercent(cp)));
     expect(white.map((p) => p.accuracy)).toEqual(accuracies);
     expect(review.whiteSummary).toEqual({
+      ...emptySummary(),
       accuracy: Math.round((accuracies.reduce((a, b) => a + b) / 4) * 10) / 10,
-      best: 0,
       good: 1,
       inaccuracy: 1,
       mistake: 1,
       blunder: 1,
     });
-    expect(review.blackSummary).toEqual({ ...emptySummary(), best: 4 });
+    expect(review.blackSummary.best + review.blackSummary.theory).toBe(4);
     expect(white[0].commentFr).toBe('Rien de grave. Position équilibrée.');
     expect(white[1].commentFr).toBe(
       'On passe de « position équilibrée » à « léger avantage aux Noirs ». Un peu mieux : le pion h2 avance en h3.',
@@ -208,17 +212,17 @@ describe('localReview', () => {
   it('gives Black an empty summary after a one-move game', async () => {
     const pgn = '1. e4';
     const { analyzer } = scripted(pgn, { 0: 'cp 20 pv d2d4', 1: 'cp -60 pv e7e5' });
-    const review = await localReview(analyzer, pgn);
+    const review = await localReview(analyzer, pgn, { parallel: 1 });
     expect(review.plies).toHaveLength(1);
     expect(review.blackSummary).toEqual(emptySummary());
-    expect(review.whiteSummary.best + review.whiteSummary.good).toBe(1);
+    expect(review.whiteSummary.theory).toBe(1);
   });
 
   it('reviews at most 140 plies, naming the opening from them', async () => {
     const shuffle = ['Nf3 Nf6', 'Ng1 Ng8'];
     const pgn = Array.from({ length: 75 }, (_, i) => `${i + 1}. ${shuffle[i % 2]}`).join(' ');
     const { analyzer, asked } = scripted(pgn, {});
-    const review = await localReview(analyzer, pgn);
+    const review = await localReview(analyzer, pgn, { parallel: 1 });
     expect(positions(pgn)).toHaveLength(151);
     expect(review.plies).toHaveLength(140);
     expect(asked).toHaveLength(141);
@@ -230,7 +234,7 @@ describe('localReview', () => {
     'returns the empty review for %j without searching',
     async (pgn) => {
       const { analyzer, asked } = scripted(pgn, {});
-      const review = await localReview(analyzer, pgn);
+      const review = await localReview(analyzer, pgn, { parallel: 1 });
       expect(review).toEqual({
         headers: { white: pgn.includes('Alice') ? 'Alice' : 'Blancs', black: 'Noirs' },
         opening: null,
@@ -248,7 +252,9 @@ describe('localReview', () => {
       if (++calls === 3) throw new Error('Stockfish s’est arrêté');
       return { turn: 'white', lines: [] };
     };
-    await expect(localReview(failing, '1. e4 e5 2. Nf3')).rejects.toThrow('Stockfish s’est arrêté');
+    await expect(localReview(failing, '1. e4 e5 2. Nf3', { parallel: 1 })).rejects.toThrow(
+      'Stockfish s’est arrêté',
+    );
     expect(calls).toBe(3);
   });
 });

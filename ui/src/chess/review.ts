@@ -1,184 +1,151 @@
 import { serverFetch, trimBase } from '../server/client';
-import { classifyLoss, moveAccuracy, round1, verdictText, type Classification } from './classify';
-import { localAnalyzer, winPercent, type Analyzer } from './engine';
+import { localAnalyzer, winPercent, type Analyzer, type EngineLineSet } from './engine';
 import { localOrServer } from './localFirst';
-import { describeMove } from './notation';
-import { lookupOpening, type Opening } from './openings';
-import { parsePgnHeaders, type PgnHeaders } from './pgn';
-import { fenTurn } from './position';
+import { parsePgnHeaders } from './pgn';
+import {
+  composeReview,
+  NO_EVAL,
+  pliesNeedingTopTwo,
+  type GameReview,
+  type PositionEval,
+  type ReviewedLine,
+} from './reviewCompose';
+import type { TopTwo } from './specialMoves';
 import { MoveTree } from './tree';
 
-export interface ReviewSummary {
-  accuracy: number;
-  best: number;
-  good: number;
-  inaccuracy: number;
-  mistake: number;
-  blunder: number;
-}
-
-export interface ReviewPly {
-  ply: number;
-  mover: 'white' | 'black';
-  san: string;
-  uci: string;
-  fenBefore: string;
-  fenAfter: string;
-  evalCpWhite: number;
-  mateWhite: number | null;
-  winPercentWhite: number;
-  accuracy: number;
-  classification: Classification;
-  bestSan: string;
-  bestUci: string;
-  playedText: string;
-  bestText: string;
-  commentFr: string;
-}
-
-export interface GameReview {
-  headers: PgnHeaders;
-  opening: Opening | null;
-  whiteSummary: ReviewSummary;
-  blackSummary: ReviewSummary;
-  plies: ReviewPly[];
-}
+export { emptySummary, type GameReview, type ReviewPly, type ReviewSummary } from './reviewCompose';
 
 export const MAX_REVIEW_PLIES = 140;
-export const REVIEW_DEPTH = 8;
 
-export function emptySummary(): ReviewSummary {
-  return { accuracy: 100, best: 0, good: 0, inaccuracy: 0, mistake: 0, blunder: 0 };
+/**
+ * Review searches use a fixed node budget on one thread with a cleared hash, so a position's
+ * evaluation never depends on timing or on what was searched before. The companion server uses
+ * the same figures (server/review/game_review.h); data/vectors/review-replies.json records them.
+ */
+export type ReviewBudget = 'quick' | 'deep';
+export const REVIEW_NODES: Readonly<Record<ReviewBudget, number>> = { quick: 6000, deep: 150000 };
+/** The review engines' hash size: part of what makes a search repeatable. */
+export const REVIEW_HASH_MB = 16;
+/**
+ * Searches in flight at once. The desktop runs two review engines, one per core; two searches
+ * waiting for each keep it busy while an answer crosses the bridge, so the engines never idle
+ * on the round trip.
+ */
+export const REVIEW_PARALLEL = 4;
+
+/** Searches done so far out of those the review needs. */
+export type ReviewProgress = (done: number, total: number) => void;
+
+export interface ReviewOptions {
+  budget?: ReviewBudget;
+  onProgress?: ReviewProgress;
+  parallel?: number;
 }
 
-interface Search {
-  cp: number;
-  mate: number | null;
-  bestSan: string;
-  bestUci: string;
-}
-
-async function search(analyzer: Analyzer, fen: string): Promise<Search> {
-  const first = (await analyzer(fen, REVIEW_DEPTH, 1)).lines[0];
+export function positionEval(set: EngineLineSet): PositionEval {
+  const first = set.lines[0];
   return first
     ? {
         cp: first.evalCpWhite,
         mate: first.mateWhite,
         bestSan: first.bestSan,
         bestUci: first.bestUci,
+        pvUci: first.pvUci,
       }
-    : { cp: 0, mate: null, bestSan: '', bestUci: '' };
+    : NO_EVAL;
 }
 
-function countIn(summary: ReviewSummary, classification: Classification): void {
-  switch (classification) {
-    case 'brilliant':
-    case 'great':
-    case 'best':
-      summary.best++;
-      break;
-    case 'good':
-    case 'inaccuracy':
-    case 'mistake':
-      summary[classification]++;
-      break;
-    default:
-      summary.blunder++;
-  }
+export function topTwoOf(set: EngineLineSet): TopTwo | null {
+  const [first, second] = set.lines;
+  if (!first) return null;
+  return {
+    firstUci: first.bestUci,
+    firstSan: first.bestSan,
+    firstCp: first.evalCpWhite,
+    secondCp: second ? second.evalCpWhite : null,
+  };
 }
 
-const mean = (values: number[]): number =>
-  values.length ? round1(values.reduce((a, b) => a + b, 0) / values.length) : 100;
+/** The main line as reviewed: the first 140 moves. */
+export function reviewedLine(pgn: string): ReviewedLine {
+  const tree = new MoveTree();
+  tree.loadPgnMoves(pgn);
+  const nodes = tree.getMainlineNodes().slice(0, MAX_REVIEW_PLIES);
+  return {
+    rootFen: tree.root.fen,
+    moves: nodes.map((n) => ({ san: n.san!, uci: n.uci!, fen: n.fen })),
+  };
+}
 
-/** Searches done so far out of those the review needs. */
-export type ReviewProgress = (done: number, total: number) => void;
+/** Runs `work` over the items with at most `parallel` at once; results in item order. */
+async function mapParallel<T, R>(
+  items: readonly T[],
+  parallel: number,
+  work: (item: T) => Promise<R>,
+): Promise<R[]> {
+  const results: R[] = new Array(items.length);
+  let next = 0;
+  const worker = async () => {
+    while (next < items.length) {
+      const k = next++;
+      results[k] = await work(items[k]);
+    }
+  };
+  await Promise.all(Array.from({ length: Math.max(1, Math.min(parallel, items.length)) }, worker));
+  return results;
+}
 
 /**
- * Reviews the main line (at most 140 moves) with n + 1 searches, strictly one after another,
- * reporting after each search.
+ * Reviews the main line (at most 140 moves): every position with one line, then the positions
+ * of the "great" candidates with two lines, all at the budget's node count. Progress counts the
+ * first searches only: the second ones are few.
  */
 export async function localReview(
   analyzer: Analyzer,
   pgn: string,
-  onProgress?: ReviewProgress,
+  options: ReviewOptions = {},
 ): Promise<GameReview> {
+  const { budget = 'deep', onProgress, parallel = REVIEW_PARALLEL } = options;
+  const nodes = REVIEW_NODES[budget];
   const headers = parsePgnHeaders(pgn);
-  const tree = new MoveTree();
-  tree.loadPgnMoves(pgn);
-  const nodes = tree.getMainlineNodes().slice(0, MAX_REVIEW_PLIES);
-  const opening = lookupOpening(nodes.map((n) => n.san!));
-  const whiteSummary = emptySummary();
-  const blackSummary = emptySummary();
-  if (nodes.length === 0) return { headers, opening: null, whiteSummary, blackSummary, plies: [] };
-
-  const fens = [tree.root.fen, ...nodes.map((n) => n.fen)];
-  const searches: Search[] = [];
+  const line = reviewedLine(pgn);
+  if (line.moves.length === 0) return composeReview(headers, line, [], []);
+  const fens = [line.rootFen, ...line.moves.map((m) => m.fen)];
+  let done = 0;
   onProgress?.(0, fens.length);
-  for (const fen of fens) {
-    searches.push(await search(analyzer, fen));
-    onProgress?.(searches.length, fens.length);
-  }
-
-  const accuracies: Record<'white' | 'black', number[]> = { white: [], black: [] };
-  const plies = nodes.map((node, i): ReviewPly => {
-    const fenBefore = fens[i];
-    const san = node.san!;
-    const uci = node.uci!;
-    const before = searches[i];
-    const mover = fenTurn(fenBefore);
-    const mates = san.includes('#');
-    const cpAfter = mates ? (mover === 'white' ? 10000 : -10000) : searches[i + 1].cp;
-    const mateAfter = mates ? 0 : searches[i + 1].mate;
-    const toMover = (p: number) => (mover === 'white' ? p : 100 - p);
-    const chanceBefore = toMover(winPercent(before.cp));
-    const chanceAfter = toMover(winPercent(cpAfter));
-    // Castling: the tree keeps king-takes-rook, the engine the two-square king move; SAN agrees.
-    const isBest = uci === before.bestUci || san === before.bestSan;
-    const classification = isBest ? 'best' : classifyLoss(chanceBefore, chanceAfter);
-    const accuracy = isBest ? 100 : moveAccuracy(chanceBefore, chanceAfter);
-    accuracies[mover].push(accuracy);
-    countIn(mover === 'white' ? whiteSummary : blackSummary, classification);
-    const bestUci = before.bestUci || uci;
-    const bestText = describeMove(fenBefore, bestUci);
-    return {
-      ply: i + 1,
-      mover,
-      san,
-      uci,
-      fenBefore,
-      fenAfter: node.fen,
-      evalCpWhite: cpAfter,
-      mateWhite: mateAfter,
-      winPercentWhite: winPercent(cpAfter),
-      accuracy,
-      classification,
-      bestSan: before.bestSan || san,
-      bestUci,
-      playedText: describeMove(fenBefore, uci),
-      bestText,
-      commentFr: verdictText(
-        classification,
-        isBest,
-        bestText,
-        before.cp,
-        before.mate,
-        cpAfter,
-        mateAfter,
-      ),
-    };
+  const evals = await mapParallel(fens, parallel, async (fen) => {
+    const result = positionEval(await analyzer(fen, 0, 1, nodes));
+    onProgress?.(++done, fens.length);
+    return result;
   });
-  whiteSummary.accuracy = mean(accuracies.white);
-  blackSummary.accuracy = mean(accuracies.black);
-  return { headers, opening, whiteSummary, blackSummary, plies };
+  const extra = pliesNeedingTopTwo(line, evals);
+  const tops = await mapParallel(extra, parallel, async (i) =>
+    topTwoOf(await analyzer(fens[i], 0, 2, nodes)),
+  );
+  const topTwo: (TopTwo | null)[] = line.moves.map(() => null);
+  extra.forEach((i, k) => (topTwo[i] = tops[k]));
+  return composeReview(headers, line, evals, topTwo);
 }
 
-async function serverReview(base: string, pgn: string): Promise<GameReview> {
+/** The runtime's own wording never reaches the player: a French sentence instead. */
+function frenchFailure(error: unknown): Error {
+  console.error('Bilan : réponse du serveur illisible', error);
+  return new Error('réponse illisible du serveur');
+}
+
+async function serverReview(base: string, pgn: string, budget: ReviewBudget): Promise<GameReview> {
   const response = await serverFetch(`${trimBase(base)}/api/engine/game-review`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ pgn }),
+    body: JSON.stringify({ pgn, budget }),
   });
-  const body: unknown = await response.json();
+  let body: unknown;
+  try {
+    body = await response.json();
+  } catch (e) {
+    if (!response.ok) throw new Error(`Erreur Game Review (${response.status})`);
+    throw frenchFailure(e);
+  }
   // Arrays are objects to `typeof`, but no review.
   const record =
     typeof body === 'object' && body !== null && !Array.isArray(body)
@@ -198,10 +165,12 @@ async function serverReview(base: string, pgn: string): Promise<GameReview> {
 export function requestReview(
   base: string,
   pgn: string,
-  onProgress?: ReviewProgress,
+  options: ReviewOptions = {},
 ): Promise<GameReview> {
   return localOrServer(
-    () => localReview(localAnalyzer, pgn, onProgress),
-    () => serverReview(base, pgn),
+    () => localReview(localAnalyzer, pgn, options),
+    () => serverReview(base, pgn, options.budget ?? 'deep'),
   );
 }
+
+export { winPercent };

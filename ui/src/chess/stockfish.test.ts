@@ -3,6 +3,7 @@ import { afterAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { startLocalServer, type LocalServer } from '../server/testing/localTestServer';
 import { requestAnalysis } from './analysis';
 import { localAnalyzer } from './engine';
+import { CLASSIFICATIONS } from './classify';
 import { requestReview } from './review';
 import { UciEngine } from './testing/uciEngine';
 
@@ -12,16 +13,7 @@ vi.mock('../platform/bridge', () => ({
   invoke: (name: string, args: Record<string, unknown>) => engine.invoke(name, args),
 }));
 
-const CLASSES = [
-  'brilliant',
-  'great',
-  'best',
-  'good',
-  'inaccuracy',
-  'mistake',
-  'blunder',
-  'missed_win',
-];
+const CLASSES = CLASSIFICATIONS;
 let server: LocalServer;
 
 beforeEach(async () => {
@@ -59,8 +51,9 @@ describe('with the real Stockfish', () => {
     const pgn =
       '[White "Alice"]\n[Black "Bob"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 *';
     const before = engine.searches;
-    const review = await requestReview(server.base, pgn);
-    expect(engine.searches - before).toBe(11);
+    const review = await requestReview(server.base, pgn, { budget: 'quick' });
+    // One search per position, and a second one with two lines per "great" candidate.
+    expect(engine.searches - before).toBeGreaterThanOrEqual(11);
     expect(server.seen).toEqual([]);
     expect(review.headers).toMatchObject({ white: 'Alice', black: 'Bob' });
     expect(review.opening).toEqual({ eco: 'C60', name: 'Partie Espagnole (Ruy Lopez)' });
@@ -74,17 +67,16 @@ describe('with the real Stockfish', () => {
       expect(ply.bestUci).toMatch(/^[a-h][1-8][a-h][1-8][qrbn]?$/);
       expect(ply.commentFr.length).toBeGreaterThan(10);
     }
-    expect(['best', 'good']).toContain(review.plies[0].classification);
+    expect(review.plies[0].classification).toBe('theory');
     expect(review.whiteSummary.accuracy).toBeGreaterThan(50);
     expect(review.plies[8]).toMatchObject({ uci: 'e1h1', playedText: 'Petit roque' });
   });
 
   it('reviews a mate found by the engine', async () => {
-    const review = await requestReview(server.base, '1. f3 e5 2. g4 Qh4#');
+    const review = await requestReview(server.base, '1. f3 e5 2. g4 Qh4#', { budget: 'quick' });
     expect(review.plies[3]).toMatchObject({
       evalCpWhite: -10000,
       mateWhite: 0,
-      classification: 'best',
       accuracy: 100,
       bestUci: 'd8h4',
       commentFr: 'Le meilleur coup de la position. Échec et mat.',

@@ -7,6 +7,11 @@ import { BOT_DELAY_OPTIONS, eloText } from './settingsText';
 import type { TabProps } from './tabProps';
 
 const STYLE_OPTIONS = PLAYSTYLES.map((p) => ({ value: p.id as string, label: p.label }));
+const REVIEW_OPTIONS = [
+  { value: 'quick' as const, label: 'Rapide' },
+  { value: 'deep' as const, label: 'Approfondi' },
+];
+const LINE_OPTIONS = [1, 2, 3, 4, 5].map((n) => ({ value: n, label: String(n) }));
 
 export function GameTab({
   settings: s,
@@ -44,6 +49,20 @@ export function GameTab({
           value={s.botDelayMs}
           options={BOT_DELAY_OPTIONS}
           onChange={(v) => set({ botDelayMs: v })}
+        />
+      </Field>
+      <Field label="Bilan">
+        <Select
+          value={s.reviewBudget}
+          options={REVIEW_OPTIONS}
+          onChange={(v) => set({ reviewBudget: v })}
+        />
+      </Field>
+      <Field label="Lignes du moteur">
+        <Select
+          value={s.engineLines}
+          options={LINE_OPTIONS}
+          onChange={(v) => set({ engineLines: v })}
         />
       </Field>
       <div class="flex flex-col">

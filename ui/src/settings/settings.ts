@@ -38,6 +38,10 @@ export interface Settings {
   confirmResign: boolean;
   showBotChat: boolean;
   showEngineArrows: boolean;
+  /** "Bilan" of a game: the quick pass alone, or refined by the deep pass. */
+  reviewBudget: 'quick' | 'deep';
+  /** Engine lines shown in the "Moteur" tab, 1 to 5. */
+  engineLines: number;
   muted: boolean;
   volume: number;
   serverUrl: string | null;
@@ -72,6 +76,8 @@ export const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
   confirmResign: true,
   showBotChat: true,
   showEngineArrows: true,
+  reviewBudget: 'deep',
+  engineLines: 3,
   muted: false,
   volume: 0.8,
   serverUrl: null,

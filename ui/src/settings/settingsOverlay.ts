@@ -69,6 +69,8 @@ const FIELD_CHECKS: Record<keyof Settings, Check> = {
   confirmResign: flag,
   showBotChat: flag,
   showEngineArrows: flag,
+  reviewBudget: oneOf('quick', 'deep'),
+  engineLines: integerIn(1, 5),
   muted: flag,
   volume: numberIn(0, 1),
   serverUrl: (v) => v === null || isWebAddress(v),

@@ -5,6 +5,7 @@
 #include <exception>
 #include <future>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -101,18 +102,21 @@ const std::array<CommandSpec, 9> kCommands{{
      {{"fen", ArgKind::Text},
       {"depth", ArgKind::U32},
       {"multipv", ArgKind::U32},
-      {"slot", ArgKind::Text, true}},
+      {"slot", ArgKind::Text, true},
+      {"nodes", ArgKind::U32, true}},
      [](Commands& c, const json& a, const Commands::Reply& reply) {
-       SearchRequest request{text(a, "fen"), u32(a, "depth"), u32(a, "multipv"),
-                             a.contains("slot") ? text(a, "slot") : std::string()};
-       c.engine().submitSearch(std::move(request), [reply](Result<EngineLines> lines) {
-         reply(lines ? Result<json>(json(lines.value())) : Result<json>(lines.failure()));
-       });
+       c.submitSearch({text(a, "fen"), u32(a, "depth"), u32(a, "multipv"),
+                       a.contains("slot") ? text(a, "slot") : std::string(),
+                       a.contains("nodes") ? u32(a, "nodes") : 0},
+                      reply);
      }},
     {"engine_stop",
-     {},
-     [](Commands& c, const json&, const Commands::Reply& reply) {
-       c.engine().submitStop([reply](Result<Done> stopped) { reply(nullOr(stopped)); });
+     {{"scope", ArgKind::Text, true}},
+     [](Commands& c, const json& a, const Commands::Reply& reply) {
+       // "review": only the review engines, once a review is over (the live engine stays).
+       if (a.contains("scope") && text(a, "scope") == "review")
+         return c.stopReviewEngines([reply] { reply(json(nullptr)); });
+       c.stopAll(reply);
      }},
 }};
 
@@ -123,6 +127,38 @@ const CommandSpec* find(const std::string& name) {
 }
 
 }  // namespace
+
+void Commands::submitSearch(SearchRequest request, Reply reply) {
+  EngineState* engine = &engine_;
+  std::size_t slot = 0;  // 0: the live engine, else 1 + the review engine's place
+  if (request.nodes != 0 && !review_.empty()) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < review_.size() && i < reviewLoad_.size(); ++i)
+      if (reviewLoad_[i].load() < reviewLoad_[best].load()) best = i;
+    ++reviewLoad_[best];
+    slot = best + 1;
+    engine = review_[best];
+  }
+  engine->submitSearch(std::move(request), [this, slot, reply](Result<EngineLines> lines) {
+    if (slot > 0) --reviewLoad_[slot - 1];
+    reply(lines ? Result<json>(json(lines.value())) : Result<json>(lines.failure()));
+  });
+}
+
+void Commands::stopAll(Reply reply) {
+  stopReviewEngines([this, reply] {
+    engine_.submitStop([reply](Result<Done> stopped) { reply(nullOr(stopped)); });
+  });
+}
+
+void Commands::stopReviewEngines(std::function<void()> then) {
+  if (review_.empty()) return then();
+  auto left = std::make_shared<std::atomic<std::size_t>>(review_.size());
+  for (auto* engine : review_)
+    engine->submitStop([left, then](Result<Done>) {
+      if (--*left == 0) then();
+    });
+}
 
 std::size_t Commands::count() {
   return kCommands.size();

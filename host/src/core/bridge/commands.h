@@ -1,8 +1,14 @@
 #pragma once
 
+#include <array>
+#include <atomic>
+#include <array>
+#include <atomic>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
+#include <vector>
 
 #include "backup.h"
 #include "engine_state.h"
@@ -21,6 +27,10 @@ class Commands {
   // How many commands the table holds (the README counts them).
   static std::size_t count();
 
+  // Engines for the searches with a node budget (the game review), one per core: each takes
+  // the next search when it has the fewest waiting. Without them those go to the live engine.
+  void useReviewEngines(std::vector<EngineState*> engines) { review_ = std::move(engines); }
+
   // Refuses an unknown name or a missing or mistyped argument, with the bridge's own text.
   static Result<Done> check(const std::string& name, const nlohmann::json& args);
 
@@ -38,10 +48,20 @@ class Commands {
   EngineState& engine() { return engine_; }
   const BackupWriter& backup() const { return backup_; }
 
+  // A search on the live engine, or on the least busy review engine when it has a node budget.
+  void submitSearch(SearchRequest request, Reply reply);
+  // Every engine ends (the update installer needs them all gone); the live engine's answer is
+  // the command's, after the review engines have ended.
+  void stopAll(Reply reply);
+  // Ends the review engines (after whatever they have queued), then runs `then`.
+  void stopReviewEngines(std::function<void()> then);
+
  private:
   Store& store_;
   EngineState& engine_;
   const BackupWriter& backup_;
+  std::vector<EngineState*> review_;
+  std::array<std::atomic<int>, 8> reviewLoad_{};
 };
 
 }  // namespace pawnforge

@@ -59,7 +59,9 @@ std::uint32_t clampMultiPv(std::uint32_t multipv) {
   return multipv == 0 ? 1 : (multipv > kMaxMultiPv ? kMaxMultiPv : multipv);
 }
 
-Result<std::unique_ptr<EngineSession>> EngineSession::start(const std::filesystem::path& engine) {
+Result<std::unique_ptr<EngineSession>> EngineSession::start(const std::filesystem::path& engine,
+                                                            std::uint32_t threads,
+                                                            std::uint32_t hashMb) {
   auto toEngine = makePipe();
   if (!toEngine) return toEngine.failure();
   auto fromEngine = makePipe();
@@ -94,7 +96,8 @@ Result<std::unique_ptr<EngineSession>> EngineSession::start(const std::filesyste
   std::unique_ptr<EngineSession> session(new EngineSession(pid, in.write, out.read));
   if (auto sent = session->sendLine("uci"); !sent) return sent.failure();
   if (auto replies = session->readUntil("uciok"); !replies) return replies.failure();
-  for (const char* line : {"setoption name Threads value 2", "setoption name Hash value 64"}) {
+  for (const std::string& line : {"setoption name Threads value " + std::to_string(threads),
+                                  "setoption name Hash value " + std::to_string(hashMb)}) {
     if (auto sent = session->sendLine(line); !sent) return sent.failure();
   }
   return session;
@@ -141,11 +144,14 @@ Result<std::vector<std::string>> EngineSession::readUntil(std::string_view prefi
   }
 }
 
-Result<Done> EngineSession::prepare(std::string_view fen, std::uint32_t multipv) {
+Result<Done> EngineSession::prepare(std::string_view fen, std::uint32_t multipv, bool fresh) {
   if (!isAcceptableFen(fen)) return fail(kInvalidFen);
   const std::string setMultiPv =
       "setoption name MultiPV value " + std::to_string(clampMultiPv(multipv));
   if (auto sent = sendLine(setMultiPv); !sent) return sent;
+  if (fresh) {
+    if (auto sent = sendLine("ucinewgame"); !sent) return sent;
+  }
   if (auto sent = sendLine("isready"); !sent) return sent;
   if (auto replies = readUntil("readyok"); !replies) return replies.failure();
   return sendLine("position fen " + std::string(fen));

@@ -25,8 +25,11 @@ std::uint32_t clampMultiPv(std::uint32_t multipv);
 // One running engine process and its UCI dialogue.
 class EngineSession {
  public:
-  // Starts the engine, shakes hands ("uci"/"uciok") and sets the fixed options.
-  static Result<std::unique_ptr<EngineSession>> start(const std::filesystem::path& engine);
+  // Starts the engine, shakes hands ("uci"/"uciok") and sets the fixed options (the live
+  // engine: 2 threads, 64 MB; the review engines: 1 thread, 16 MB).
+  static Result<std::unique_ptr<EngineSession>> start(const std::filesystem::path& engine,
+                                                      std::uint32_t threads = 2,
+                                                      std::uint32_t hashMb = 64);
 
   EngineSession(const EngineSession&) = delete;
   EngineSession& operator=(const EngineSession&) = delete;
@@ -35,8 +38,9 @@ class EngineSession {
 
   // A search in three steps, so that its owner can decide at the last moment whether to start
   // it and can interrupt it from another thread once it runs:
-  // prepare: MultiPV, "isready"/"readyok", the position.
-  Result<Done> prepare(std::string_view fen, std::uint32_t multipv);
+  // prepare: MultiPV, "isready"/"readyok", the position. `fresh` first empties the hash
+  // ("ucinewgame"), so the search does not depend on the ones before it.
+  Result<Done> prepare(std::string_view fen, std::uint32_t multipv, bool fresh = false);
   // go: the "go" line itself ("go depth {d} movetime 8000", or "go nodes {n}" when fixed).
   Result<Done> go(std::uint32_t depth, std::uint64_t fixedNodes = 0);
   // collect: every line up to and including the "bestmove" line.

@@ -82,8 +82,17 @@ Result<Done> EngineState::stop() {
 
 void EngineState::work() {
   std::unique_lock lock(mutex_);
+  const auto ready = [this] { return closing_ || !queue_.empty(); };
   for (;;) {
-    wake_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+    // An engine idle for `idleStop` ends (only the engine's thread touches the session).
+    if (options_.idleStop.count() > 0 && session_) {
+      if (!wake_.wait_for(lock, options_.idleStop, ready)) {
+        drop();
+        continue;
+      }
+    } else {
+      wake_.wait(lock, ready);
+    }
     if (queue_.empty()) return;  // closing, nothing left
     Job job = std::move(queue_.front());
     queue_.pop_front();
@@ -122,7 +131,7 @@ Result<Done> EngineState::ensureSession() {
   if (session_) return Done{};
   auto path = engine_();
   if (!path) return path.failure();
-  auto started = EngineSession::start(path.value());
+  auto started = EngineSession::start(path.value(), options_.threads, options_.hashMb);
   if (!started) return started.failure();
   session_ = std::move(started).value();
   pid_ = session_->pid();
@@ -134,7 +143,8 @@ Result<EngineLines> EngineState::runSearch(const SearchRequest& request) {
   auto guard = sessionLock_.lock();
   if (!guard) return guard.failure();
   if (auto started = ensureSession(); !started) return started.failure();
-  if (auto prepared = session_->prepare(request.fen, request.multipv); !prepared) {
+  if (auto prepared = session_->prepare(request.fen, request.multipv, request.nodes > 0);
+      !prepared) {
     drop();
     return prepared.failure();
   }
@@ -143,7 +153,7 @@ Result<EngineLines> EngineState::runSearch(const SearchRequest& request) {
     std::lock_guard lock(mutex_);
     // Replaced before it began: the engine is idle and consistent, so it is kept.
     if (running_->replaced) return fail(kSearchReplaced);
-    sent = session_->go(request.depth, options_.fixedNodes);
+    sent = session_->go(request.depth, request.nodes > 0 ? request.nodes : options_.fixedNodes);
     running_->searching = sent.ok();
   }
   if (!sent) {

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -33,11 +34,21 @@ struct SearchRequest {
   // interrupts the running one, which then fail with kSearchReplaced. Used by the live analysis,
   // where only the shown position matters; searches without a slot are never replaced.
   std::string slot;
+  // A repeatable search (the game review): "go nodes {n}" from an emptied hash; 0 = none.
+  std::uint64_t nodes = 0;
 };
 
 struct EngineOptions {
   std::uint64_t fixedNodes = 0;  // benchmarks: "go nodes {n}" so every search does equal work
+  std::uint32_t threads = 2;
+  std::uint32_t hashMb = 64;
+  std::chrono::milliseconds idleStop{0};  // end the engine after this long without work; 0: never
 };
+
+// The review engines' options: one thread and the companion server's hash size, so a node-budget
+// search gives the same lines here and there; two idle engines are not kept long after a review,
+// but long enough for its next pass or the next game.
+inline constexpr EngineOptions kReviewEngineOptions{0, 1, 16, std::chrono::seconds(10)};
 
 // EngineState: at most one engine session and the queue of requests for it, served one at a
 // time by the engine's own thread. Callers never wait for the engine unless they choose to: the

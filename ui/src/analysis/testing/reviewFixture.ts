@@ -1,6 +1,6 @@
 // Tests only: reviews whose entries carry the real positions of a game, with chosen verdicts.
 import type { Classification } from '../../chess/classify';
-import type { GameReview, ReviewPly } from '../../chess/review';
+import { emptySummary, type GameReview, type ReviewPly } from '../../chess/review';
 import { MoveTree } from '../../chess/tree';
 
 /** A 30-ply game (15 moves each). */
@@ -55,8 +55,15 @@ export function reviewOf(
   return {
     headers: names,
     opening: { eco: 'C60', name: 'Partie Espagnole (Ruy Lopez)' },
-    whiteSummary: { accuracy: 91.5, best: 3, good: 10, inaccuracy: 1, mistake: 1, blunder: 0 },
-    blackSummary: { accuracy: 88.2, best: 2, good: 11, inaccuracy: 0, mistake: 1, blunder: 1 },
+    whiteSummary: {
+      ...emptySummary(),
+      accuracy: 91.5,
+      best: 3,
+      good: 10,
+      inaccuracy: 1,
+      mistake: 1,
+    },
+    blackSummary: { ...emptySummary(), accuracy: 88.2, best: 2, good: 11, mistake: 1, blunder: 1 },
     plies,
   };
 }

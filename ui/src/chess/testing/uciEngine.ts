@@ -24,7 +24,10 @@ class Session {
   private waiter: { resolve: (line: string) => void; reject: (e: Error) => void } | undefined;
   private ended = false;
 
-  constructor(path: string) {
+  constructor(
+    path: string,
+    private readonly options: EngineOptions,
+  ) {
     this.proc = spawn(path, [], { stdio: ['pipe', 'pipe', 'ignore'] });
     this.proc.stdout.setEncoding('utf8');
     this.proc.stdout.on('data', (chunk: string) => {
@@ -78,17 +81,19 @@ class Session {
   async start(): Promise<void> {
     this.send('uci');
     await this.readUntil('uciok');
-    this.send('setoption name Threads value 2');
-    this.send('setoption name Hash value 64');
+    this.send(`setoption name Threads value ${this.options.threads}`);
+    this.send(`setoption name Hash value ${this.options.hashMb}`);
   }
 
-  async search(fen: string, depth: number, multipv: number): Promise<string[]> {
+  async search(fen: string, depth: number, multipv: number, nodes?: number): Promise<string[]> {
     checkFen(fen);
     this.send(`setoption name MultiPV value ${clamp(multipv, 1, 6)}`);
+    // A repeatable search starts from an empty hash table.
+    if (nodes) this.send('ucinewgame');
     this.send('isready');
     await this.readUntil('readyok');
     this.send(`position fen ${fen}`);
-    this.send(`go depth ${clamp(depth, 1, 22)} movetime 8000`);
+    this.send(nodes ? `go nodes ${nodes}` : `go depth ${clamp(depth, 1, 22)} movetime 8000`);
     return this.readUntil('bestmove');
   }
 
@@ -97,6 +102,15 @@ class Session {
     this.proc.kill('SIGKILL');
   }
 }
+
+export interface EngineOptions {
+  threads: number;
+  hashMb: number;
+}
+
+/** The host's live engine; its review engines run one thread on a 16 MB hash. */
+export const LIVE_ENGINE: EngineOptions = { threads: 2, hashMb: 64 };
+export const REVIEW_ENGINE: EngineOptions = { threads: 1, hashMb: 16 };
 
 /**
  * One engine session at a time, searches strictly one after another, a failed search ends the
@@ -108,7 +122,10 @@ export class UciEngine {
   /** Number of searches run so far. */
   searches = 0;
 
-  constructor(private readonly path: string = STOCKFISH_PATH) {}
+  constructor(
+    private readonly path: string = STOCKFISH_PATH,
+    private readonly options: EngineOptions = LIVE_ENGINE,
+  ) {}
 
   private locked<T>(work: () => Promise<T>): Promise<T> {
     const run = this.chain.then(work, work);
@@ -117,10 +134,10 @@ export class UciEngine {
   }
 
   /** `engine_analyze`: the engine's lines after "readyok" up to and including "bestmove". */
-  analyze(fen: string, depth: number, multipv: number): Promise<string[]> {
+  analyze(fen: string, depth: number, multipv: number, nodes?: number): Promise<string[]> {
     return this.locked(async () => {
       if (!this.session) {
-        const session = new Session(this.path);
+        const session = new Session(this.path, this.options);
         try {
           await session.start();
         } catch (e) {
@@ -130,7 +147,7 @@ export class UciEngine {
         this.session = session;
       }
       try {
-        const lines = await this.session.search(fen, depth, multipv);
+        const lines = await this.session.search(fen, depth, multipv, nodes);
         this.searches++;
         return lines;
       } catch (e) {
@@ -153,7 +170,8 @@ export class UciEngine {
   /** A stand-in for the host's command bridge, answering the two engine commands. */
   readonly invoke = (name: string, args: Record<string, unknown> = {}): Promise<unknown> => {
     if (name === 'engine_analyze') {
-      return this.analyze(String(args.fen), Number(args.depth), Number(args.multipv));
+      const nodes = args.nodes === undefined ? undefined : Number(args.nodes);
+      return this.analyze(String(args.fen), Number(args.depth), Number(args.multipv), nodes);
     }
     if (name === 'engine_stop') return this.stop();
     return Promise.reject(new Error(`Commande inconnue : ${name}`));
