@@ -635,9 +635,14 @@ try {
     assert.deepEqual(doc.games, games);
 
     await click(await find('//button[normalize-space()="Supprimer toutes mes parties"]'));
-    const question = await call('GET', `/session/${session}/alert/text`);
-    assert.equal(question, "Supprimer toutes les parties enregistrées ? C'est définitif.");
-    await call('POST', `/session/${session}/alert/accept`, {});
+    // The question comes in the app's own dialog, never the webview's.
+    const dialog = '//div[@role="alertdialog"]';
+    const question = await find(`${dialog}//h2`);
+    assert.equal(
+      await call('GET', `/session/${session}/element/${question}/text`),
+      "Supprimer toutes les parties enregistrées ? C'est définitif.",
+    );
+    await click(await find(`${dialog}//button[normalize-space()="Tout supprimer"]`));
     const deleted = await waitForStatus(/^Parties supprimées\./);
     const copy = deleted.split('Copie de sécurité : ')[1];
     assert.match(copy, /pawnforge-sauvegarde-auto-\d+\.json$/);

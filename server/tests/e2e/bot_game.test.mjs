@@ -144,10 +144,14 @@ test("a game as White: three moves by drag, three replies, a hint, a take-back, 
   assert.deepEqual(await rows(page), played.slice(0, 2));
   assert.equal(await hint.count(), 0);
 
-  // Resign, confirmed in the page's dialog.
-  await page.getByRole("button", { name: "Abandonner" }).click();
+  // Resign, confirmed in the app's own dialog (the browser's never opens).
+  await page.getByTestId("bot-controls").getByRole("button", { name: "Abandonner" }).click();
+  await page
+    .getByRole("alertdialog", { name: "Abandonner la partie ?" })
+    .getByRole("button", { name: "Abandonner" })
+    .click();
   await page.getByTestId("bot-result").getByText("Abandon").waitFor(WAIT);
-  assert.deepEqual(dialogs, ["Abandonner la partie ?"]);
+  assert.deepEqual(dialogs, []);
   await page.getByText("Partie enregistrée dans « Mes parties ».").waitFor(WAIT);
 
   // "Voir le bilan": the game reviewed by the server on the analysis board.

@@ -119,6 +119,8 @@ Result<Done> EngineSession::sendLine(std::string_view text) {
   while (!rest.empty()) {
     const ssize_t n = ::write(input_, rest.data(), rest.size());
     if (n < 0 && errno == EINTR) continue;
+    // A closed pipe is an engine that ended, whether it died before or after its last line.
+    if (n < 0 && errno == EPIPE) return fail(kEngineStopped);
     if (n < 0) return systemFailure(errno);
     rest.remove_prefix(static_cast<std::size_t>(n));
   }
