@@ -103,14 +103,17 @@ printf '  runs, empty store: %s\n  runs, %d games: %s\n' "$(tr '\n' ' ' <"$scrat
 # After the first frame: the library on screen vs. one JSON.parse of the same text in the page.
 : >"$scratch/ready"
 for ((i = 0; i < runs; i++)); do
-  read -r word ready parse <<<"$(XDG_DATA_HOME=$library report library "$host")"
+  read -r word ready parse fetched <<<"$(XDG_DATA_HOME=$library report library "$host")"
   [ "$word" = library ] || { echo "no library time reported" >&2; exit 1; }
-  echo "$ready $parse" >>"$scratch/ready"
+  echo "$ready $parse $fetched" >>"$scratch/ready"
   sleep 0.5
 done
 r=$(cut -d' ' -f1 <"$scratch/ready" | median) p=$(cut -d' ' -f2 <"$scratch/ready" | median)
-awk -v r="$r" -v p="$p" -v n="$runs" -v g="$games" 'BEGIN {
-  printf "library of %d games on screen after the first frame: %d runs, %.0f ms vs one JSON.parse of its text %.0f ms, ratio %.3f (medians; target <= 1.5)\n", g, n, r, p, r / p }'
+x=$(cut -d' ' -f3 <"$scratch/ready" | median)
+awk -v r="$r" -v p="$p" -v x="$x" -v n="$runs" -v g="$games" 'BEGIN {
+  printf "library of %d games on screen after the first frame: %d runs, %.0f ms vs one JSON.parse of its text %.0f ms, ratio %.3f (medians; target <= 1.5)\n", g, n, r, p, r / p
+  printf "  of which fetching it by the scheme and parsing it: %.0f ms (%.1fx the parse)\n", x, x / p }'
+echo "  load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 node --input-type=module - "$PAWNFORGE_REQUEST_LOG" "$(cd "$(dirname "$0")/../.." && pwd)" <<'JS'
 import { existsSync, readFileSync } from 'node:fs';
 const [log, root] = process.argv.slice(2).filter((a) => a !== "-");

@@ -13,8 +13,8 @@ constexpr const char* kProbe = R"JS(((MODE) => {
   const report = () => requestAnimationFrame(() => requestAnimationFrame(() => post('')));
   // The first screen itself, not a frame or a placeholder around it.
   const shown = () => document.querySelector('#root [data-testid*="screen"]');
-  // "library": the time from the first frame to the saved games on screen, and one JSON.parse
-  // of the same text in this page, for the ratio.
+  // "library": the time from the first frame to the saved games on screen, one JSON.parse of
+  // the same text in this page, for the ratio, and one fetch of it by the scheme.
   const library = () => {
     const frame = performance.getEntriesByName('pawnforge-first-frame')[0];
     if (!frame || !performance.getEntriesByName('pawnforge-library-ready').length) return false;
@@ -27,7 +27,13 @@ constexpr const char* kProbe = R"JS(((MODE) => {
       });
       const start = performance.now();
       JSON.parse(text);
-      post(`library ${ready.toFixed(1)} ${(performance.now() - start).toFixed(1)}`);
+      const parse = performance.now() - start;
+      // Where the time goes: the same list fetched again by the page's own path, body and
+      // parse included (the rest of "ready" is the page taking it up and painting it).
+      const fetchStart = performance.now();
+      await (await window.__PAWNFORGE_HOST__.readLibrary()).parse();
+      const fetched = performance.now() - fetchStart;
+      post(`library ${ready.toFixed(1)} ${parse.toFixed(1)} ${fetched.toFixed(1)}`);
     });
     return true;
   };

@@ -653,7 +653,7 @@ try {
     const input = await find('//input[@type="file"]');
     await call('POST', `/session/${session}/element/${input}/value`, { text: backup });
     const restored = await waitForStatus(/^Sauvegarde restaurée/);
-    assert.match(restored, /^Sauvegarde restaurée \(20000 parties\)\. Copie de sécurité/);
+    assert.match(restored, /^Sauvegarde restaurée \(20\s?000 parties\)\. Copie de sécurité/);
     await waitFor(() => storedGames().length > 0, 'the restored library on disk');
     assert.deepEqual(storedGames(), games);
     // The backup, two safety copies and the restore's reading.

@@ -74,6 +74,7 @@ function Screen({ app }: { app: AppController }) {
         <ProfileScreen
           settings={app.settings.value}
           games={lib.games.value}
+          libraryNotice={lib.libraryNotice.value}
           updateSettings={lib.updateSettings}
           onSync={app.syncChessCom}
         />

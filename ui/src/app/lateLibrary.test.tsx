@@ -64,6 +64,29 @@ describe('the desktop library after the first screen', () => {
     expect(await screen.findByText('Mes parties (2)')).toBeTruthy();
   });
 
+  it('shows the loading text instead of the profile counts, then the counts', async () => {
+    const page = await startPage([
+      savedGame('bot_1', { resultLabel: 'Victoire', playerResult: 'win' }),
+      savedGame('bot_2', { resultLabel: 'Défaite', playerResult: 'loss' }),
+    ]);
+    fireEvent.click(screen.getByTitle('Mon profil'));
+    const stats = await screen.findByTestId('stats-card');
+    expect(stats.querySelector('[data-testid="library-notice"]')?.textContent).toBe(
+      'Chargement de tes parties…',
+    );
+    expect(stats.textContent).not.toMatch(/Parties|Victoires|Réussite/);
+
+    await page.deliver();
+    const counts = () =>
+      [...screen.getByTestId('stats-card').querySelectorAll('.grid > div')].map(
+        (cell) => cell.textContent,
+      );
+    await vi.waitFor(() =>
+      expect(counts()).toEqual(['2Parties', '1Victoires', '0Nulles', '1Défaites']),
+    );
+    expect(screen.queryByTestId('library-notice')).toBeNull();
+  });
+
   it('says in French why the library cannot be shown, on home and in "Mes parties"', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     const notice =
@@ -74,5 +97,8 @@ describe('the desktop library after the first screen', () => {
     fireEvent.click(screen.getByTitle('Mes parties'));
     expect(await screen.findByRole('heading', { name: 'Mes parties' })).toBeTruthy();
     expect(screen.getByTestId('library-notice').textContent).toBe(notice);
+    fireEvent.click(screen.getByTitle('Mon profil'));
+    const stats = await screen.findByTestId('stats-card');
+    expect(stats.querySelector('[data-testid="library-notice"]')?.textContent).toBe(notice);
   });
 });

@@ -14,6 +14,8 @@ import { TextInput } from '../ui/TextInput';
 export interface ProfileScreenProps {
   settings: Settings;
   games: readonly SavedGame[];
+  /** Shown instead of the counts while the library cannot be shown (loading, or unreadable). */
+  libraryNotice?: string | null;
   updateSettings: (patch: Partial<Settings>) => void;
   /** Links or re-synchronises an account; resolves with the number of games added. */
   onSync: (username: string) => Promise<number>;
@@ -100,8 +102,17 @@ function IdentityCard({ settings, updateSettings }: ProfileScreenProps) {
   );
 }
 
-function StatsCard({ games }: { games: readonly SavedGame[] }) {
+function StatsCard({ games, notice }: { games: readonly SavedGame[]; notice?: string | null }) {
   const stats = useMemo(() => computeGameStats(games), [games]);
+  if (notice)
+    return (
+      <Card data-testid="stats-card">
+        <h2 class="mb-3 text-base font-bold text-zinc-100">Mes statistiques PawnForge</h2>
+        <p role="status" data-testid="library-notice" class="text-sm text-zinc-400">
+          {notice}
+        </p>
+      </Card>
+    );
   const rate = successRate(stats);
   const counters: [string, number][] = [
     ['Parties', stats.games],
@@ -134,7 +145,7 @@ export function ProfileScreen(props: ProfileScreenProps) {
     <div class="mx-auto grid w-full max-w-4xl gap-4 p-4 md:grid-cols-2">
       <IdentityCard {...props} />
       <div class="flex flex-col gap-4">
-        <StatsCard games={props.games} />
+        <StatsCard games={props.games} notice={props.libraryNotice} />
         <ChessComCard
           link={settings.chesscom}
           shareChessCom={settings.shareChessCom}
