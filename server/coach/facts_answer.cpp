@@ -11,32 +11,6 @@ namespace pf::server {
 
 namespace {
 
-const char* verdictLabel(chess::Classification c) {
-  switch (c) {
-    case chess::Classification::Brilliant:
-      return "coup brillant";
-    case chess::Classification::Great:
-      return "très bon coup";
-    case chess::Classification::Best:
-      return "meilleur coup";
-    case chess::Classification::Excellent:
-      return "excellent";
-    case chess::Classification::Good:
-      return "bon coup";
-    case chess::Classification::Theory:
-      return "coup de la théorie";
-    case chess::Classification::Inaccuracy:
-      return "imprécision";
-    case chess::Classification::Mistake:
-      return "erreur";
-    case chess::Classification::Blunder:
-      return "grosse erreur";
-    case chess::Classification::MissedWin:
-      return "occasion de gain manquée";
-  }
-  return "";
-}
-
 // "Le cavalier g1 va en f3" -> "le cavalier g1 va en f3" (first ASCII letter only).
 std::string lowerFirst(std::string s) {
   if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] - 'A' + 'a');
@@ -92,7 +66,7 @@ std::string factsAnswer(const CoachRequest& r) {
   std::vector<std::string> lines;
   if (r.classification)
     lines.push_back(std::string("Verdict de Stockfish sur le dernier coup : ") +
-                    verdictLabel(*r.classification) + ".");
+                    verdictWords(*r.classification) + ".");
   if (r.evalCp)
     lines.push_back("Évaluation de Stockfish : " +
                     chess::describeEval(static_cast<int>(std::lround(*r.evalCp)), std::nullopt) +

@@ -176,32 +176,6 @@ std::string clause(const Fact& f) {
   return inner(f.text);
 }
 
-const char* verdict(chess::Classification c) {
-  switch (c) {
-    case chess::Classification::Brilliant:
-      return "coup brillant";
-    case chess::Classification::Great:
-      return "très bon coup";
-    case chess::Classification::Best:
-      return "meilleur coup";
-    case chess::Classification::Excellent:
-      return "excellent coup";
-    case chess::Classification::Good:
-      return "bon coup";
-    case chess::Classification::Theory:
-      return "coup de la théorie";
-    case chess::Classification::Inaccuracy:
-      return "imprécision";
-    case chess::Classification::Mistake:
-      return "erreur";
-    case chess::Classification::Blunder:
-      return "grosse erreur";
-    case chess::Classification::MissedWin:
-      return "occasion de gain manquée";
-  }
-  return "";
-}
-
 bool isBad(chess::Classification c) {
   return c == chess::Classification::Inaccuracy || c == chess::Classification::Mistake ||
          c == chess::Classification::Blunder || c == chess::Classification::MissedWin;
@@ -250,7 +224,7 @@ std::vector<std::string> answerLastMove(const Context& c) {
   if (!last || last->empty())
     out.push_back("Aucun coup n’a encore été joué dans cette position.");
   else if (cls)
-    out.push_back("Le dernier coup (" + inner(*last) + ") est jugé « " + verdict(*cls) +
+    out.push_back("Le dernier coup (" + inner(*last) + ") est jugé « " + verdictWords(*cls) +
                   " » par Stockfish.");
   else
     out.push_back("Le dernier coup (" + inner(*last) +
@@ -483,6 +457,32 @@ std::vector<Kind> intentKinds(CoachIntent i) {
 }
 
 }  // namespace
+
+const char* verdictWords(chess::Classification c) {
+  switch (c) {
+    case chess::Classification::Brilliant:
+      return "coup brillant";
+    case chess::Classification::Great:
+      return "très bon coup";
+    case chess::Classification::Best:
+      return "meilleur coup";
+    case chess::Classification::Excellent:
+      return "excellent coup";
+    case chess::Classification::Good:
+      return "bon coup";
+    case chess::Classification::Theory:
+      return "coup de la théorie";
+    case chess::Classification::Inaccuracy:
+      return "imprécision";
+    case chess::Classification::Mistake:
+      return "erreur";
+    case chess::Classification::Blunder:
+      return "grosse erreur";
+    case chess::Classification::MissedWin:
+      return "occasion de gain manquée";
+  }
+  return "";
+}
 
 IntentFacts factsForQuestion(std::string_view question, const std::vector<std::string>& facts) {
   const auto intent = readIntent(question);

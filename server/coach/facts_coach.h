@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chess/scoring.h"
 #include "coach/coach_intent.h"
 #include "coach/coach_request.h"
 
@@ -19,6 +20,9 @@ struct FactsCoachAnswer {
 };
 
 FactsCoachAnswer factsCoachAnswer(const CoachRequest& req);
+
+// A verdict in words, as the coach writes it ("grosse erreur").
+const char* verdictWords(chess::Classification c);
 
 struct IntentFacts {
   CoachIntent intent = CoachIntent::Unknown;
