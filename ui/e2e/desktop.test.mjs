@@ -45,14 +45,8 @@ function fakeHost(documents) {
       case 'store_read':
         return files.get(args.key) ?? null;
       case 'store_read_many':
-        return args.keys.map((key) => {
-          if (!files.has(key)) return null;
-          try {
-            return { value: JSON.parse(files.get(key)) };
-          } catch {
-            return { text: files.get(key) };
-          }
-        });
+        // As the host answers: each document's text, parsed by the page when first asked for.
+        return args.keys.map((key) => (files.has(key) ? { text: files.get(key) } : null));
       case 'store_write':
         files.set(args.key, args.contents);
         return null;
@@ -115,27 +109,23 @@ async function openDesktop(t) {
 }
 
 describe('desktop mode', () => {
-  it('reads the stored documents before the first render and lists the library', async (t) => {
+  it('reads the small documents before the first render, then the library', async (t) => {
     const page = await openDesktop(t);
+    const inProgress = page.getByTestId('game-in-progress');
+    await inProgress.getByText('Reprendre').waitFor(WAIT);
     const reads = await page.evaluate(() =>
       window.__hostCalls.filter(([n]) => n.startsWith('store_read')),
     );
     assert.deepEqual(
-      reads.map(([name, , args]) => [name, args.keys]),
+      reads.map(([name, key, args]) => [name, args.keys ?? key]),
       [
         [
           'store_read_many',
-          [
-            'pawnforge_saved_games_v1',
-            'pawnforge_settings_v1',
-            'pawnforge_last_scan_v1',
-            'pawnforge_client_v1',
-          ],
+          ['pawnforge_settings_v1', 'pawnforge_last_scan_v1', 'pawnforge_client_v1'],
         ],
+        ['store_read', 'pawnforge_saved_games_v1'],
       ],
     );
-    const inProgress = page.getByTestId('game-in-progress');
-    await inProgress.getByText('Reprendre').waitFor(WAIT);
     await page.getByTestId('recent-games').getByText('Anand').waitFor(WAIT);
     assert.equal(await page.getByTestId('recent-games').getByText('Bot Agressif').count(), 0);
     await page.getByText('Tout voir (2)').waitFor(WAIT);
