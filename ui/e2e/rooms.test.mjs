@@ -4,7 +4,7 @@
 // Skipped when the server has not been built (build/server/pawnforge-server).
 // PF_E2E_SHOTS=dir keeps screenshots of both pages along the way.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -60,6 +60,22 @@ function startServer(port, state) {
     });
     child.on('exit', (code) => fail(new Error(`server exited (${code}): ${out}`)));
   });
+}
+
+// The server writes its rooms to SQLite some milliseconds after it relays a move, so a crash
+// keeps what the journal holds by then: waits until the room's moves are written there.
+async function journalHolds(dir, moves) {
+  const want = JSON.stringify(moves);
+  for (const end = Date.now() + 10_000; Date.now() < end;) {
+    const rows = execFileSync(
+      'sqlite3',
+      [join(dir, 'rooms.sqlite'), 'SELECT snapshot FROM rooms'],
+      { encoding: 'utf8' },
+    );
+    if (rows.split('\n').some((row) => row.includes(`"movesUci":${want}`))) return;
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  throw new Error(`the room journal never held ${want}`);
 }
 
 function stopServer(child, signal) {
@@ -192,6 +208,7 @@ describe('online room between two pages', { skip: !built && `${SERVER} missing` 
     await seenEverywhere(pages, 'e5');
 
     // The server drops out and comes back on the same state folder: both pages rejoin alone.
+    await journalHolds(stateDir, ['f2f3', 'e7e5']);
     await stopServer(server, 'SIGKILL');
     for (const page of pages)
       await page.getByText('Connexion perdue, reconnexion...').waitFor(WAIT);
