@@ -247,16 +247,14 @@ async function botGame() {
   await waitForMoves(6);
   assert.equal(descendants(driver.pid, 'stockfish').length, 1);
 
-  // Resigning asks first; the page's confirm dialog is accepted.
+  // Resigning asks first, in the app's own dialog.
   await clickButton('Abandonner');
-  await until('the question', async () => {
-    try {
-      return (await call('GET', `/session/${session}/alert/text`)) === 'Abandonner la partie ?';
-    } catch {
-      return false;
-    }
-  }, 10000);
-  await call('POST', `/session/${session}/alert/accept`, {});
+  const question = await until('the question', async () =>
+    (await inPage(`return document.querySelector('[role="alertdialog"] h2')?.textContent ?? null;`)).value,
+  );
+  assert.equal(question, 'Abandonner la partie ?');
+  const yes = await element('//div[@role="alertdialog"]//button[normalize-space()="Abandonner"]');
+  await call('POST', `/session/${session}/element/${yes}/click`, {});
   await until('the result', async () => (await pageText()).includes('Partie enregistrée dans « Mes parties ».'));
 
   const id = await element('//header//button[@title="Mes parties"]');

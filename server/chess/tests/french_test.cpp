@@ -147,19 +147,20 @@ TEST(Scoring, ClassifyLossBoundsBelongToTheMilderClass) {
     double loss;
     Classification c;
   };
-  for (const Case& c : {Case{-5, Classification::Best}, Case{0, Classification::Best},
-                        Case{2.0, Classification::Best}, Case{2.1, Classification::Good},
+  for (const Case& c : {Case{-5, Classification::Excellent}, Case{0, Classification::Excellent},
+                        Case{2.0, Classification::Excellent}, Case{2.1, Classification::Good},
                         Case{5.0, Classification::Good}, Case{10.0, Classification::Inaccuracy},
                         Case{20.0, Classification::Mistake}, Case{20.1, Classification::Blunder}}) {
     EXPECT_EQ(classifyLoss(60 + c.loss, 60), c.c) << c.loss;
     EXPECT_EQ(classifyLoss(c.loss, 0), c.c) << c.loss;
   }
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i <= static_cast<int>(Classification::MissedWin); ++i) {
     const auto c = static_cast<Classification>(i);
     EXPECT_EQ(parseClassification(classificationName(c)), c);
   }
   EXPECT_EQ(classificationName(Classification::MissedWin), "missed_win");
-  EXPECT_FALSE(parseClassification("excellent"));
+  EXPECT_EQ(classificationName(Classification::Theory), "theory");
+  EXPECT_FALSE(parseClassification("superbe"));
 }
 
 TEST(Scoring, MoveAccuracyAndRounding) {
