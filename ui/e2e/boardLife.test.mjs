@@ -229,7 +229,9 @@ describe('the analysis board and the bot game in Chromium', () => {
     await page.getByRole('tab', { name: 'Coups' }).click();
     await page.getByRole('button', { name: 'Recommencer' }).click();
     await page.getByText('Que veux-tu analyser ?').waitFor(WAIT);
+    // The flip redraws the board: measure squares on the turned board, not on the one leaving.
     await page.keyboard.press('f');
+    await page.locator('.cg-wrap.orientation-white').waitFor(WAIT);
     for (const [from, to] of [
       ['e2', 'e4'],
       ['e7', 'e5'],
