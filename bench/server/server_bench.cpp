@@ -2,10 +2,11 @@
 //  1. analyze throughput: N engines in the pool against one engine, same requests at once;
 //  2. game review of a 41-move game, quick and deep budgets: the server with N engines against
 //     one engine (throughput), and one engine against the same position searches sent one after
-//     another straight to one Stockfish;
+//     another straight to one Stockfish, and the whole review on N engines against those;
 //  3. an analysis whose engine is killed or frozen against the same analysis left alone.
 // Usage: pf_server_bench [engines] [rounds]   (prints the median of the rounds)
 #include <signal.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -179,6 +180,9 @@ int main(int argc, char** argv) {
     }
   }
   const double t1 = median(one), tn = median(pool);
+  double load[1] = {0};
+  std::printf("machine: %u processors, load average %.2f after the runs\n",
+              std::thread::hardware_concurrency(), getloadavg(load, 1) == 1 ? load[0] : 0.0);
   std::printf("== server: analyze throughput, 20 requests at once (depth 12, 3 lines)\n");
   std::printf(
       "  1 engine   %.2f s\n  %d engines  %.2f s\n  ratio 1 engine / %d engines = %.2fx"
@@ -197,6 +201,10 @@ int main(int argc, char** argv) {
     std::printf("  server, %d engines  %.2f s  throughput 1 engine / %d engines = %.2fx"
                 " (target >= 1.8x)\n",
                 engines, sn, engines, s1 / sn);
+    // What a player waits for: the whole review, two-line searches included, against the bare
+    // position searches on one Stockfish.
+    std::printf("  server, %d engines / straight to one Stockfish = %.2fx (target <= 1.15x)\n",
+                engines, sn / d);
   }
   const double c = median(calm), k = median(killed), f = median(frozen);
   const double limit = UciEngine::kMoveTimeMs / 1000.0 +
