@@ -3,7 +3,7 @@
 // the answer, then appends it to the conversation.
 import type { PositionAnalysis } from '../chess/engine';
 import type { MoveTree } from '../chess/tree';
-import { failureText } from '../server/failureText';
+import { failureText } from '../common/failureText';
 import type { CoachApiKey } from './apiKey';
 import type { CoachController } from './coachController';
 import {

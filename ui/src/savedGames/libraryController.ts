@@ -12,7 +12,12 @@ import {
   type SavedGame,
 } from './library';
 import { validSavedGames } from './savedGameRecord';
-import { loadSettings, resetToDefaults, saveSettings, type Settings } from '../settings/settings';
+import {
+  loadSettings,
+  resetToDefaults,
+  saveSettings,
+  type Settings,
+} from '../preferences/settings';
 
 export interface LibraryController {
   settings: ReadonlySignal<Settings>;
