@@ -7,7 +7,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { effect, signal } from '@preact/signals';
 import { afterAll } from 'vitest';
-import { selectBotMove } from '../src/bot/selectBotMove';
+import { selectBotMove } from '../src/app/botMoves';
 import { depthForElo } from '../src/bot/elo';
 import { buildPositionAnalysis, commandAnalyzer } from '../src/chess/engine';
 import { UciEngine } from '../src/chess/testing/uciEngine';

@@ -1,7 +1,8 @@
 import { computed, effect, signal, type ReadonlySignal } from '@preact/signals';
-import { requestAnalysis } from '../chess/analysis';
+import { requestAnalysis } from './requestAnalysis';
 import type { PositionAnalysis } from '../chess/engine';
-import { requestReview } from '../chess/review';
+import { requestReview } from './requestReview';
+import { askCoach } from '../server/coachProviders';
 import type { Side } from '../chess/side';
 import { HealthPoller, type HealthCheck } from '../server/health';
 import { NEUTRAL_EVAL } from '../board/evalValue';
@@ -19,7 +20,7 @@ import {
   type BotMoveSource,
 } from '../play/botGameController';
 import { realTime, type TimeSource } from '../play/timeSource';
-import { selectBotMove } from '../bot/selectBotMove';
+import { selectBotMove } from './botMoves';
 import { CoachController } from '../coach/coachController';
 import { CoachApiKey } from '../coach/apiKey';
 import { askCoachQuestion, type CoachSituation } from '../coach/askCoachQuestion';
@@ -468,7 +469,7 @@ export class AppController {
           this.acceptAnalysis(result);
           return result;
         },
-        ...(this.opts.coachCall ? { call: this.opts.coachCall } : {}),
+        call: this.opts.coachCall ?? askCoach,
       },
       question,
       situation,
