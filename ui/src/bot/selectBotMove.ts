@@ -19,7 +19,7 @@ export const BOOK_LINE = 'Je connais bien cette ouverture.';
 const BOOK_DEPTH = 8;
 const STYLE_LINES = 6;
 
-/** The bot's move on this machine's engine: opening book first, then a style choice. */
+/** The bot's move on the given engine: opening book first, then a style choice. */
 export async function localBotMove(
   fen: string,
   movesSan: readonly string[],
