@@ -2,12 +2,12 @@
 // before the page's scripts): a 20,000-game backup document restored into an empty library, and
 // the baseline of one JSON.parse plus one store write of the same text.
 import PGN from './fixtures/game-60-moves.pgn?raw';
-import { createLibraryController } from '../src/library/libraryController';
-import type { SavedGame } from '../src/library/library';
-import { restoreBackup } from '../src/settings/backup';
-import { backupText } from '../src/settings/backupDocument';
-import { browserBackupPlatform } from '../src/settings/backupPlatform';
-import { DEFAULT_SETTINGS } from '../src/settings/settings';
+import { createLibraryController } from '../src/savedGames/libraryController';
+import type { SavedGame } from '../src/savedGames/library';
+import { restoreBackup } from '../src/backup/backup';
+import { backupText } from '../src/backup/backupDocument';
+import { browserBackupPlatform } from '../src/backup/backupPlatform';
+import { DEFAULT_SETTINGS } from '../src/preferences/settings';
 import { whenWritesSettled, writeValueText } from '../src/platform/store';
 
 const GAMES = 20000;

@@ -7,15 +7,15 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { effect, signal } from '@preact/signals';
 import { afterAll } from 'vitest';
-import { selectBotMove } from '../src/bot/selectBotMove';
+import { selectBotMove } from '../src/app/botMoves';
 import { depthForElo } from '../src/bot/elo';
 import { buildPositionAnalysis, commandAnalyzer } from '../src/chess/engine';
 import { UciEngine } from '../src/chess/testing/uciEngine';
 import { MoveTree } from '../src/chess/tree';
-import { DEFAULT_SETTINGS } from '../src/settings/settings';
+import { DEFAULT_SETTINGS } from '../src/preferences/settings';
 import { BotGameController } from '../src/play/botGameController';
 import { realTime } from '../src/play/timeSource';
-import type { SavedGame } from '../src/library/library';
+import type { SavedGame } from '../src/savedGames/library';
 import { pairedBench } from './paired';
 
 const PGN = readFileSync(join(__dirname, 'fixtures/game-60-moves.pgn'), 'utf8');

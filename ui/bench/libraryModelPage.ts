@@ -8,7 +8,7 @@ import {
   SAVED_GAMES_KEY,
   upsertSavedGames,
   type SavedGame,
-} from '../src/library/library';
+} from '../src/savedGames/library';
 import { whenWritesSettled, writeValue, writeValueText } from '../src/platform/store';
 
 const GAMES = 20000;

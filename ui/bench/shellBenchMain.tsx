@@ -4,7 +4,7 @@ import '../src/styles.css';
 import type { Signal } from '@preact/signals';
 import { render } from 'preact';
 import { AppController } from '../src/app/appController';
-import { SAVED_GAMES_KEY, type SavedGame } from '../src/library/library';
+import { SAVED_GAMES_KEY, type SavedGame } from '../src/savedGames/library';
 import { MainView } from '../src/app/MainView';
 import {
   loadLateDocuments,

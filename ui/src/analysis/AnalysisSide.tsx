@@ -1,8 +1,8 @@
 import { Bot, RotateCcw } from 'lucide-preact';
 import type { Notation } from '../chess/notation';
-import type { Settings } from '../settings/settings';
+import type { Settings } from '../preferences/settings';
 import type { EvalTriple } from '../board/evalValue';
-import { CoachChat } from '../coach/CoachChat';
+import { CoachChat } from '../board/CoachChat';
 import type { CoachController } from '../coach/coachController';
 import { COACH_SUGGESTIONS } from '../coach/suggestions';
 import { Button } from '../ui/Button';

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import type { GameReview, ReviewBudget } from '../chess/review';
 import { MoveTree } from '../chess/tree';
 import { NEUTRAL_EVAL } from '../board/evalValue';
-import type { SavedGame } from '../library/library';
+import type { SavedGame } from '../savedGames/library';
 import {
   AnalysisController,
   matchReviewEntry,

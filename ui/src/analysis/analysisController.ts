@@ -7,8 +7,8 @@ import { repairTagLines } from '../chess/pgnTags';
 import type { GameReview, ReviewBudget, ReviewOptions, ReviewPly } from '../chess/review';
 import { MoveTree, type MoveNode } from '../chess/tree';
 import { NEUTRAL_EVAL, type EvalTriple } from '../board/evalValue';
-import { playedAtText, type SavedGame } from '../library/library';
-import { failureText } from '../server/failureText';
+import { playedAtText, type SavedGame } from '../savedGames/library';
+import { failureText } from '../common/failureText';
 import { looksLikeText, NOT_TEXT, READ_FAILED, reviewText } from './pgnInput';
 import { nextMistakePly, practiceText, type PracticeEntry } from './reviewRules';
 

@@ -5,10 +5,10 @@ import { isBoardMode } from './navigation';
 import { Header } from './Header';
 import { HomeScreen } from '../home/HomeScreen';
 import { UpdateBanner } from '../home/UpdateBanner';
-import type { SavedGame } from '../library/library';
+import type { SavedGame } from '../savedGames/library';
 import { ResumeErrorNotice } from '../play/ResumeErrorNotice';
 import { ScreenBoundary } from './ScreenBoundary';
-import { TIME_CONTROLS } from '../play/timeControls';
+import { TIME_CONTROLS } from '../chess/timeControls';
 
 const TIME_LABELS = TIME_CONTROLS.map((t) => t.label);
 

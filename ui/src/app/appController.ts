@@ -1,15 +1,16 @@
 import { computed, effect, signal, type ReadonlySignal } from '@preact/signals';
-import { requestAnalysis } from '../chess/analysis';
+import { requestAnalysis } from './requestAnalysis';
 import type { PositionAnalysis } from '../chess/engine';
-import { requestReview } from '../chess/review';
+import { requestReview } from './requestReview';
+import { askCoach } from '../server/coachProviders';
 import type { Side } from '../chess/side';
 import { HealthPoller, type HealthCheck } from '../server/health';
 import { NEUTRAL_EVAL } from '../board/evalValue';
-import type { SavedGame } from '../library/library';
+import type { SavedGame } from '../savedGames/library';
 import { moveSoundFlags, playMoveSound, type MoveSoundFlags } from '../board/moveSound';
-import { displayName } from '../settings/settings';
+import { displayName } from '../preferences/settings';
 import { soundPlayer } from '../platform/sound';
-import { buildPublicProfile, type PublicProfile } from '../library/stats';
+import { buildPublicProfile, type PublicProfile } from '../savedGames/stats';
 import { AnalysisController, type AnalysisDeps } from '../analysis/analysisController';
 import { BoardState } from './boardState';
 import {
@@ -19,7 +20,7 @@ import {
   type BotMoveSource,
 } from '../play/botGameController';
 import { realTime, type TimeSource } from '../play/timeSource';
-import { selectBotMove } from '../bot/selectBotMove';
+import { selectBotMove } from './botMoves';
 import { CoachController } from '../coach/coachController';
 import { CoachApiKey } from '../coach/apiKey';
 import { askCoachQuestion, type CoachSituation } from '../coach/askCoachQuestion';
@@ -27,7 +28,7 @@ import type { CoachCall } from '../coach/dialogue';
 import type { PracticeEntry } from '../analysis/reviewRules';
 import { identificationHeaders } from '../server/client';
 import { isDesktop } from '../platform/bridge';
-import { createLibraryController, type LibraryController } from '../library/libraryController';
+import { createLibraryController, type LibraryController } from '../savedGames/libraryController';
 import {
   COACH_DEPTH,
   COACH_SLOT,
@@ -48,7 +49,7 @@ import { reviewSource } from '../rooms/roomRecord';
 import { APP_VERSION, getClientId } from '../server/client';
 import { getSessionId } from '../platform/store';
 import { fetchChessComProfile } from '../server/endpoints';
-import { autoSyncDue, syncChessCom } from '../profile/chessComSync';
+import { autoSyncDue, syncChessCom } from '../savedGames/chessComSync';
 import { askConfirm, type Confirm } from '../ui/ConfirmDialog';
 import { pastedFen } from '../chess/gameText';
 import type { Step } from '../board/boardKeys';
@@ -468,7 +469,7 @@ export class AppController {
           this.acceptAnalysis(result);
           return result;
         },
-        ...(this.opts.coachCall ? { call: this.opts.coachCall } : {}),
+        call: this.opts.coachCall ?? askCoach,
       },
       question,
       situation,

@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { SAVED_GAMES_KEY } from '../library/library';
-import { savedGame } from '../library/testing/libraryTestGames';
+import { SAVED_GAMES_KEY } from '../savedGames/library';
+import { savedGame } from '../savedGames/testing/libraryTestGames';
 import { resetStoreForTests } from '../platform/store';
 import { MainView } from './MainView';
 import { quietApp } from './testing/testApp';

@@ -8,7 +8,7 @@ import { boardInputFor, type BoardInput } from '../board/boardInputs';
 import { findEvalValue, sameEval, type EvalTriple } from '../board/evalValue';
 import { countCapturedMaterial, type CapturedMaterial } from '../board/material';
 import { playerBarInfo, type PlayerBarInfo } from '../board/playerBarInfo';
-import type { Settings } from '../settings/settings';
+import type { Settings } from '../preferences/settings';
 import type { AnalysisController } from '../analysis/analysisController';
 import type { BotGameController } from '../play/botGameController';
 import type { Side } from '../chess/side';

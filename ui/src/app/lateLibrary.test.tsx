@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { savedGame } from '../library/testing/libraryTestGames';
+import { savedGame } from '../savedGames/testing/libraryTestGames';
 import { loadLateDocuments, preloadStore, resetStoreForTests } from '../platform/store';
 import { MainView } from './MainView';
 import { quietApp } from './testing/testApp';

@@ -3,7 +3,7 @@ import { ArrowDownUp, Keyboard } from 'lucide-preact';
 import type { ComponentChildren } from 'preact';
 import { useCallback, useEffect, useState } from 'preact/hooks';
 import type { Side } from '../chess/side';
-import type { Settings } from '../settings/settings';
+import type { Settings } from '../preferences/settings';
 import { Card } from '../ui/Card';
 import type { BoardInput, BoardMode } from './boardInputs';
 import { boardKeyAction, type Step } from './boardKeys';

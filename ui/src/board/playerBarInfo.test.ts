@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { GameReview } from '../chess/review';
 import type { RoomState } from '../server/roomState';
 import { playerBarInfo, type BarContext } from './playerBarInfo';
-import type { PublicProfile } from '../library/stats';
+import type { PublicProfile } from '../savedGames/stats';
 
 const profile: PublicProfile = {
   avatar: 'rocket',

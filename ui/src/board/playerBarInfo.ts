@@ -3,7 +3,7 @@ import type { BotMatch } from '../bot/match';
 import type { BoardMode } from './boardInputs';
 import type { Side } from '../chess/side';
 import type { RoomState } from '../server/roomState';
-import type { PublicProfile } from '../library/stats';
+import type { PublicProfile } from '../savedGames/stats';
 import { percentText } from '../ui/percentText';
 
 export type BarAvatar = { kind: 'robot' } | { kind: 'tile'; avatar: string; color: string };

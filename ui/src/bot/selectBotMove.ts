@@ -1,7 +1,5 @@
-import { localAnalyzer, type Analyzer } from '../chess/engine';
-import { localOrServer } from '../chess/localFirst';
+import type { Analyzer } from '../chess/engine';
 import { MoveTree } from '../chess/tree';
-import { resolveServerUrl, serverFetch, trimBase } from '../server/client';
 import { pickBookMove } from './book';
 import { depthForElo } from './elo';
 import { DEFAULT_PLAYSTYLE_ID, playstyleById, type BotConfig } from './playstyles';
@@ -17,24 +15,16 @@ export interface BotMove {
   flavorLine: string;
 }
 
-export interface BotMoveDeps {
-  analyzer?: Analyzer;
-  random?: () => number;
-  /** Companion server base, for web mode and when the local engine fails. */
-  serverBase?: string;
-  desktop?: boolean;
-}
-
 export const BOOK_LINE = 'Je connais bien cette ouverture.';
 const BOOK_DEPTH = 8;
 const STYLE_LINES = 6;
 
-/** The bot's move on this machine's engine: opening book first, then a style choice. */
+/** The bot's move on the given engine: opening book first, then a style choice. */
 export async function localBotMove(
   fen: string,
   movesSan: readonly string[],
   config: BotConfig,
-  analyzer: Analyzer = localAnalyzer,
+  analyzer: Analyzer,
   random: () => number = Math.random,
 ): Promise<BotMove> {
   const tree = new MoveTree(fen);
@@ -68,34 +58,4 @@ export async function localBotMove(
     source: 'style_engine',
     flavorLine: chosen.flavorLine,
   };
-}
-
-/** The companion server's bot, which answers with the same record. */
-export async function serverBotMove(
-  base: string,
-  fen: string,
-  movesSan: readonly string[],
-  config: BotConfig,
-): Promise<BotMove> {
-  const res = await serverFetch(`${trimBase(base)}/api/engine/bot-move`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ fen, movesSan, bot: config }),
-  });
-  if (!res.ok) throw new Error(`Erreur calcul Bot (${res.status})`);
-  return (await res.json()) as BotMove;
-}
-
-/** The bot's reply: local engine first on the desktop, the server otherwise or on failure. */
-export function selectBotMove(
-  fen: string,
-  movesSan: readonly string[],
-  config: BotConfig,
-  deps: BotMoveDeps = {},
-): Promise<BotMove> {
-  return localOrServer(
-    () => localBotMove(fen, movesSan, config, deps.analyzer, deps.random),
-    () => serverBotMove(deps.serverBase ?? resolveServerUrl(), fen, movesSan, config),
-    deps.desktop,
-  );
 }

@@ -1,6 +1,5 @@
 import { makeSanAndPlay } from 'chessops/san';
 import { parseUci } from 'chessops/util';
-import { invoke } from '../platform/bridge';
 import { lookupOpening, type Opening } from './openings';
 import { fenTurn, strictPosition } from './position';
 
@@ -154,13 +153,6 @@ export function commandAnalyzer(call: CommandCall, slot?: string): Analyzer {
     return parseEngineOutput(fen, output as string[]);
   };
 }
-
-/** The local Stockfish through the host. */
-export const localAnalyzer: Analyzer = commandAnalyzer((name, args) => invoke(name, args));
-
-/** The local Stockfish in a replaceable slot of the host's engine queue. */
-export const slotAnalyzer = (slot: string): Analyzer =>
-  commandAnalyzer((name, args) => invoke(name, args), slot);
 
 export async function buildPositionAnalysis(
   analyzer: Analyzer,

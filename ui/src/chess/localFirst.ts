@@ -1,5 +1,3 @@
-import { isDesktop } from '../platform/bridge';
-
 /**
  * Desktop: the local action, and the server action only when it fails (logged, never shown).
  * Web: the server action alone. The server action's failure is the caller's. Once `signal` is
@@ -9,7 +7,7 @@ import { isDesktop } from '../platform/bridge';
 export async function localOrServer<T>(
   local: () => Promise<T>,
   server: () => Promise<T>,
-  desktop: boolean = isDesktop,
+  desktop: boolean,
   signal?: AbortSignal,
 ): Promise<T> {
   if (!desktop) return server();

@@ -1,6 +1,4 @@
-import { serverFetch, trimBase } from '../server/client';
-import { localAnalyzer, winPercent, type Analyzer, type EngineLineSet } from './engine';
-import { localOrServer } from './localFirst';
+import { winPercent, type Analyzer, type EngineLineSet } from './engine';
 import { parsePgnHeaders } from './pgn';
 import {
   composeReview,
@@ -125,52 +123,6 @@ export async function localReview(
   const topTwo: (TopTwo | null)[] = line.moves.map(() => null);
   extra.forEach((i, k) => (topTwo[i] = tops[k]));
   return composeReview(headers, line, evals, topTwo);
-}
-
-/** The runtime's own wording never reaches the player: a French sentence instead. */
-function frenchFailure(error: unknown): Error {
-  console.error('Bilan : réponse du serveur illisible', error);
-  return new Error('réponse illisible du serveur');
-}
-
-async function serverReview(base: string, pgn: string, budget: ReviewBudget): Promise<GameReview> {
-  const response = await serverFetch(`${trimBase(base)}/api/engine/game-review`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify({ pgn, budget }),
-  });
-  let body: unknown;
-  try {
-    body = await response.json();
-  } catch (e) {
-    if (!response.ok) throw new Error(`Erreur Game Review (${response.status})`);
-    throw frenchFailure(e);
-  }
-  // Arrays are objects to `typeof`, but no review.
-  const record =
-    typeof body === 'object' && body !== null && !Array.isArray(body)
-      ? (body as Record<string, unknown>)
-      : null;
-  const error = typeof record?.error === 'string' ? record.error : '';
-  if (error) throw new Error(error);
-  // A reply that is not an object would break every reader of the review.
-  if (!response.ok || !record) throw new Error(`Erreur Game Review (${response.status})`);
-  return record as unknown as GameReview;
-}
-
-/**
- * The game review, local engine first in the desktop, else the companion server. Only the
- * local review reports its progress; the server answers with the whole review at once.
- */
-export function requestReview(
-  base: string,
-  pgn: string,
-  options: ReviewOptions = {},
-): Promise<GameReview> {
-  return localOrServer(
-    () => localReview(localAnalyzer, pgn, options),
-    () => serverReview(base, pgn, options.budget ?? 'deep'),
-  );
 }
 
 export { winPercent };

@@ -13,6 +13,7 @@ function deps(over: Partial<CoachTurnDeps>): CoachTurnDeps & { coach: CoachContr
     apiKey: new CoachApiKey(),
     liveAnalysis: () => null,
     analyse: () => Promise.reject(new Error('Moteur indisponible.')),
+    call: () => Promise.reject(new Error('Coach indisponible.')),
     ...over,
   };
 }

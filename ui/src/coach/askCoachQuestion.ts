@@ -3,7 +3,7 @@
 // the answer, then appends it to the conversation.
 import type { PositionAnalysis } from '../chess/engine';
 import type { MoveTree } from '../chess/tree';
-import { failureText } from '../server/failureText';
+import { failureText } from '../common/failureText';
 import type { CoachApiKey } from './apiKey';
 import type { CoachController } from './coachController';
 import {
@@ -13,7 +13,7 @@ import {
   type CoachCall,
   type CoachSettings,
 } from './dialogue';
-import { askCoach, DEFAULT_CLOUD_URL, DEFAULT_COACH_SERVER, DEFAULT_OLLAMA_URL } from './providers';
+import { DEFAULT_CLOUD_URL, DEFAULT_COACH_SERVER, DEFAULT_OLLAMA_URL } from './providers';
 import { shownPositionOf, type CoachEngineLine, type ReviewedMove } from './turnContext';
 
 /** Where the question is asked: the shown tree, the side advised, the reviewed move if any. */
@@ -34,7 +34,8 @@ export interface CoachTurnDeps {
   liveAnalysis: () => PositionAnalysis | null;
   /** Depth 12, 3 lines; the result also becomes the board's analysis. */
   analyse: (fen: string, movesSan: readonly string[]) => Promise<PositionAnalysis>;
-  call?: CoachCall;
+  /** The configured provider's transport. */
+  call: CoachCall;
   /**
    * True when the companion-server mode has no server of the user's own to ask (the desktop
    * with no address set): the coach then answers from the facts on this machine, offline.
@@ -99,7 +100,7 @@ export function askCoachQuestion(
     };
     if (settings.aiMode === 'server_dave' && deps.factsHere?.()) return factsCoachTurn(input);
     try {
-      return await runCoachTurn(input, config, deps.call ?? askCoach);
+      return await runCoachTurn(input, config, deps.call);
     } catch (e) {
       let why: string;
       if (e instanceof SyntaxError) {

@@ -1,4 +1,4 @@
-import { failureText } from '../server/failureText';
+import { failureText } from '../common/failureText';
 import type { CoachHistoryEntry } from './prompt';
 
 export type CoachMessage = CoachHistoryEntry;

@@ -9,7 +9,8 @@ import {
   type CoachCall,
 } from './dialogue';
 import type { CoachRequest } from './prompt';
-import { askCoach, type CoachProviderConfig, type CoachReply } from './providers';
+import { askCoach } from '../server/coachProviders';
+import type { CoachProviderConfig, CoachReply } from './providers';
 import { startFakeProviders, type FakeProviders } from './testing/fakeProviders';
 import type { CoachEngineLine, CoachTurnInput, ReviewedMove } from './turnContext';
 

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DiagnosisScreen, type DiagnosisScreenProps } from './DiagnosisScreen';
 import { PhaseBar } from './ScanCards';
 import { LAST_SCAN_KEY } from './lastScan';
-import { chessComRecord } from '../profile/chessComSync';
+import { chessComRecord } from '../savedGames/chessComSync';
 import { resetStoreForTests } from '../platform/store';
 import type { ChessComProfile, ChessComScan } from '../server/endpoints';
 import { chessComGame, chessComProfile, scanOf } from '../server/testing/chessComFixtures';

@@ -7,7 +7,7 @@ import { ScannedProfileCard } from './ScannedProfileCard';
 import { ScanSummary } from './ScanSummary';
 import { SearchCard } from './SearchCard';
 import type { Notation } from '../chess/notation';
-import type { SavedGame } from '../library/library';
+import type { SavedGame } from '../savedGames/library';
 import type { ChessComGame, CriticalBlunder } from '../server/endpoints';
 
 export interface DiagnosisScreenProps {

@@ -6,7 +6,7 @@ import {
   type ChessComProfile,
   type ChessComScan,
 } from '../server/endpoints';
-import { failureText } from '../server/failureText';
+import { failureText } from '../common/failureText';
 import { fetchScanProgress, type ScanProgress } from '../server/scanProgress';
 import { DEFAULT_GAME_COUNT, PROFILE_GAME_LIMIT } from './diagnosisRules';
 import { loadLastScan, readScan, saveLastScan } from './lastScan';

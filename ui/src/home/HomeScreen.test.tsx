@@ -1,8 +1,8 @@
 import { cleanup, fireEvent, render, within } from '@testing-library/preact';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { HomeScreen, type HomeScreenProps } from './HomeScreen';
-import type { SavedGame } from '../library/library';
-import { DEFAULT_SETTINGS } from '../settings/settings';
+import type { SavedGame } from '../savedGames/library';
+import { DEFAULT_SETTINGS } from '../preferences/settings';
 
 const game = (id: string, extra: Partial<SavedGame> = {}): SavedGame => ({
   id,

@@ -1,5 +1,5 @@
-import { isResumable } from '../library/GameRow';
-import type { SavedGame } from '../library/library';
+import { isResumable } from '../ui/GameRow';
+import type { SavedGame } from '../savedGames/library';
 
 export const RECENT_GAMES_SHOWN = 4;
 

@@ -1,8 +1,8 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/preact';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { GameLibraryScreen } from './GameLibraryScreen';
-import { GameRow } from './GameRow';
-import { savedGame } from './testing/libraryTestGames';
+import { GameRow } from '../ui/GameRow';
+import { savedGame } from '../savedGames/testing/libraryTestGames';
 
 afterEach(cleanup);
 

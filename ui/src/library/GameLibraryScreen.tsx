@@ -1,7 +1,7 @@
 import { Search } from 'lucide-preact';
 import { useMemo, useState } from 'preact/hooks';
-import { GameRow } from './GameRow';
-import type { SavedGame } from './library';
+import { GameRow } from '../ui/GameRow';
+import type { SavedGame } from '../savedGames/library';
 import { filterGames, LIBRARY_FILTERS, LIBRARY_PAGE, type LibraryFilter } from './libraryFilter';
 import { Button } from '../ui/Button';
 import { Card } from '../ui/Card';

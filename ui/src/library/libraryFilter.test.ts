@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { filterGames, type LibraryFilter } from './libraryFilter';
-import { savedGame } from './testing/libraryTestGames';
+import { savedGame } from '../savedGames/testing/libraryTestGames';
 
 const list = [
   savedGame('bot_1', { openingName: 'Défense Sicilienne' }),

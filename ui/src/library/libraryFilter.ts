@@ -1,5 +1,5 @@
 // Search and source filter of the "Mes parties" list.
-import type { GameMode, SavedGame } from './library';
+import type { GameMode, SavedGame } from '../savedGames/library';
 
 export type LibraryFilter = 'all' | GameMode;
 

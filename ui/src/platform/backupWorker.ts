@@ -1,6 +1,6 @@
 // The backup worker: reads and writes backup documents off the page's thread. Built into the
 // page's own script (an inline worker), so the program needs no file besides it.
-import BackupWorker from '../settings/backupWorker?worker&inline';
+import BackupWorker from '../backup/backupWorker?worker&inline';
 
 /** A new worker, or null where the page cannot start one. */
 export function startBackupWorker(): Worker | null {

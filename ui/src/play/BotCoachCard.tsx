@@ -1,5 +1,5 @@
 import { MessageCircle } from 'lucide-preact';
-import { CoachChat, type CoachChatProps } from '../coach/CoachChat';
+import { CoachChat, type CoachChatProps } from '../board/CoachChat';
 import { COACH_SUGGESTIONS } from '../coach/suggestions';
 import { Card } from '../ui/Card';
 

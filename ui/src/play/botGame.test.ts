@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { Side } from '../chess/side';
-import { savedGame } from '../library/testing/libraryTestGames';
+import { savedGame } from '../savedGames/testing/libraryTestGames';
 import { resetStoreForTests } from '../platform/store';
 import { RESIGN_QUESTION } from './botGameController';
 import { UNREADABLE_RECORD } from './replayRecord';

@@ -16,8 +16,8 @@ import { MoveTree, type MoveNode } from '../chess/tree';
 import type { BoardShape } from '../board/shapes';
 import { moveSoundFlags, type MoveSoundFlags } from '../board/moveSound';
 import { shownMs } from '../board/clockFace';
-import type { PlayerResult, SavedGame } from '../library/library';
-import type { Settings } from '../settings/settings';
+import type { PlayerResult, SavedGame } from '../savedGames/library';
+import type { Settings } from '../preferences/settings';
 import { botGameRecord } from './botRecord';
 import { HINT_DEPTH, HINT_LINES, hintFor, NO_ENGINE_HINT, type HintLevel } from './hint';
 import {
@@ -28,7 +28,7 @@ import {
   type MatchClocks,
 } from './matchClocks';
 import { replayRecord, UNREADABLE_RECORD } from './replayRecord';
-import { TIME_CONTROLS } from './timeControls';
+import { TIME_CONTROLS } from '../chess/timeControls';
 import type { TimeSource } from './timeSource';
 import type { Confirm } from '../ui/ConfirmDialog';
 import { ENGINE_DOWN, watchBotTurns } from './botTurns';

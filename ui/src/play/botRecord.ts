@@ -7,7 +7,7 @@ import {
   type PlayerResult,
   type SavedGame,
   type StoredClock,
-} from '../library/library';
+} from '../savedGames/library';
 
 export const IN_PROGRESS_LABEL = 'En cours';
 

@@ -1,5 +1,5 @@
 import type { Side } from '../chess/side';
-import { TIME_CONTROLS, type TimeControl } from './timeControls';
+import { TIME_CONTROLS, type TimeControl } from '../chess/timeControls';
 
 /** Both sides' remaining time (null without a clock) and when they were last set. */
 export interface MatchClocks {

@@ -1,6 +1,6 @@
 import { Link2, RefreshCw, Unlink } from 'lucide-preact';
 import type { ChessComRatings } from '../server/endpoints';
-import type { ChessComLink } from '../settings/settings';
+import type { ChessComLink } from '../preferences/settings';
 import { AvatarTile } from '../ui/AvatarTile';
 import { Button } from '../ui/Button';
 import { Card } from '../ui/Card';

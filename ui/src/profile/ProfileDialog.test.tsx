@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render } from '@testing-library/preact';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { chessComLine, ProfileDialog } from './ProfileDialog';
-import type { PublicProfile } from '../library/stats';
+import type { PublicProfile } from '../savedGames/stats';
 
 afterEach(cleanup);
 

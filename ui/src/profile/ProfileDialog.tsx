@@ -1,6 +1,6 @@
 import { X } from 'lucide-preact';
 import { useEffect } from 'preact/hooks';
-import type { PublicProfile } from '../library/stats';
+import type { PublicProfile } from '../savedGames/stats';
 import { AvatarTile } from '../ui/AvatarTile';
 
 export interface ProfileDialogProps {

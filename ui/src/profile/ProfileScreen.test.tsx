@@ -1,8 +1,8 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ProfileScreen, type ProfileScreenProps } from './ProfileScreen';
-import { savedGame } from '../library/testing/libraryTestGames';
-import { DEFAULT_SETTINGS, type Settings } from '../settings/settings';
+import { savedGame } from '../savedGames/testing/libraryTestGames';
+import { DEFAULT_SETTINGS, type Settings } from '../preferences/settings';
 
 const LINK = {
   username: 'Ana_FR',

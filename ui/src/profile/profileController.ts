@@ -1,6 +1,6 @@
 // The profile screen's own state: the name typed for linking, the busy flag and the message.
 import { signal } from '@preact/signals';
-import { failureText } from '../server/failureText';
+import { failureText } from '../common/failureText';
 
 export const SERVER_UNREACHABLE =
   'Serveur PawnForge injoignable. Vérifie son adresse dans les paramètres.';

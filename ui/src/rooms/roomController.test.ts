@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { MoveSoundFlags } from '../board/moveSound';
 import type { Side } from '../chess/side';
-import type { SavedGame } from '../library/library';
+import type { SavedGame } from '../savedGames/library';
 import type { RoomState } from '../server/roomState';
 import {
   CONNECT_FAILED,

@@ -1,7 +1,7 @@
 import { batch, computed, signal } from '@preact/signals';
 import type { MoveSoundFlags } from '../board/moveSound';
 import type { Side } from '../chess/side';
-import type { SavedGame } from '../library/library';
+import type { SavedGame } from '../savedGames/library';
 import { copyToClipboard } from '../platform/clipboard';
 import { webSocketUrl } from '../server/client';
 import {

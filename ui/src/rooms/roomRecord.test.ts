@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { SavedGame } from '../library/library';
+import type { SavedGame } from '../savedGames/library';
 import type { RoomState } from '../server/roomState';
 import { reviewSource, roomRecord } from './roomRecord';
 import { roomStateFrame } from './testing/fakeRoomSocket';

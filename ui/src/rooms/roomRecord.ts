@@ -1,6 +1,6 @@
 // The library record of an online game: one per game id, rewritten on every state.
 import { lookupOpening } from '../chess/openings';
-import { playedAtText, type PlayerResult, type SavedGame } from '../library/library';
+import { playedAtText, type PlayerResult, type SavedGame } from '../savedGames/library';
 import type { RoomState } from '../server/roomState';
 import { reasonText, SIDE_NAME } from './roomRules';
 

@@ -2,7 +2,7 @@
 import type { MoveSoundFlags } from '../board/moveSound';
 import type { Side } from '../chess/side';
 import { MoveTree } from '../chess/tree';
-import { TIME_CONTROLS } from '../play/timeControls';
+import { TIME_CONTROLS } from '../chess/timeControls';
 import type { CreateRoomFields } from '../server/roomMessages';
 import type { RoomState } from '../server/roomState';
 

@@ -9,7 +9,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { SavedGame } from '../library/library';
+import type { SavedGame } from '../savedGames/library';
 import type { RoomState } from '../server/roomState';
 import { RoomController, type RoomSocket } from './roomController';
 

@@ -1,8 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
-import { serverBotMove } from '../bot/selectBotMove';
-import { requestAnalysis } from '../chess/analysis';
-import { requestReview } from '../chess/review';
-import { askCoach } from '../coach/providers';
+import { requestAnalysis } from '../app/requestAnalysis';
+import { requestReview } from '../app/requestReview';
+import { serverBotMove } from './engineRequests';
+import { askCoach } from './coachProviders';
 import { fetchChessComProfile, scanChessComGames } from './endpoints';
 import { fetchOrExplain, serverFetch, serverUnreachable } from './client';
 import { closedLoopbackBase } from './testing/localTestServer';

@@ -1,14 +1,14 @@
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/preact';
 import { useState } from 'preact/hooks';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createLibraryController, type LibraryController } from '../library/libraryController';
-import { SAVED_GAMES_KEY } from '../library/library';
-import { savedGame } from '../library/testing/libraryTestGames';
-import { TIME_CONTROLS } from '../play/timeControls';
+import { createLibraryController, type LibraryController } from '../savedGames/libraryController';
+import { SAVED_GAMES_KEY } from '../savedGames/library';
+import { savedGame } from '../savedGames/testing/libraryTestGames';
+import { TIME_CONTROLS } from '../chess/timeControls';
 import { resetStoreForTests } from '../platform/store';
-import type { BackupPlatform } from './backup';
+import type { BackupPlatform } from '../backup/backup';
 import { dataJob } from './dataActions';
-import { DEFAULT_SETTINGS, SETTINGS_KEY, type Settings } from './settings';
+import { DEFAULT_SETTINGS, SETTINGS_KEY, type Settings } from '../preferences/settings';
 import { OFFLINE_TEXT } from './ConnectionSection';
 import { SettingsScreen } from './SettingsScreen';
 

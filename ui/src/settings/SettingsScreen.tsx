@@ -1,6 +1,6 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { Card } from '../ui/Card';
-import type { LibraryController } from '../library/libraryController';
+import type { LibraryController } from '../savedGames/libraryController';
 import { BoardTab } from './BoardTab';
 import { CoachTab } from './CoachTab';
 import { ConnectionSection } from './ConnectionSection';
@@ -15,8 +15,8 @@ import { DataTab } from './DataTab';
 import { GameTab } from './GameTab';
 import { SETTINGS_TABS, type SettingsTab } from './settingsText';
 import { SoundTab } from './SoundTab';
-import { browserBackupPlatform } from './backupPlatform';
-import type { BackupPlatform } from './backup';
+import { browserBackupPlatform } from '../backup/backupPlatform';
+import type { BackupPlatform } from '../backup/backup';
 import { askConfirm, type Confirm } from '../ui/ConfirmDialog';
 
 export interface SettingsScreenProps {

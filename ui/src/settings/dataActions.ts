@@ -1,7 +1,7 @@
 // The "Données" tab's actions and the status line they write.
 import { signal } from '@preact/signals';
-import { gamesText } from '../library/restorePlan';
-import { failureText } from '../server/failureText';
+import { gamesText } from '../savedGames/restorePlan';
+import { failureText } from '../common/failureText';
 import {
   deleteAllGames,
   restoreBackup,
@@ -10,7 +10,7 @@ import {
   type BackupLibrary,
   type BackupPlatform,
   type RestoreResult,
-} from './backup';
+} from '../backup/backup';
 
 export const DELETE_QUESTION = "Supprimer toutes les parties enregistrées ? C'est définitif.";
 export const DEFAULTS_DONE = 'Réglages par défaut rétablis (profil conservé).';

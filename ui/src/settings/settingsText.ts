@@ -1,5 +1,5 @@
 // The settings screen's tabs and the value texts its controls show.
-import type { AiMode, Settings } from './settings';
+import type { AiMode, Settings } from '../preferences/settings';
 import { percentText } from '../ui/percentText';
 
 export type SettingsTab = 'board' | 'game' | 'sound' | 'coach' | 'data';

@@ -1,4 +1,4 @@
-import type { Settings } from './settings';
+import type { Settings } from '../preferences/settings';
 
 /** What every settings tab is given. */
 export interface TabProps {

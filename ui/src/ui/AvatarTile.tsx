@@ -11,7 +11,7 @@ import {
   type LucideIcon,
 } from 'lucide-preact';
 import { KnightIcon } from './KnightIcon';
-import { avatarColorOf, avatarIdOf, type AvatarId } from '../settings/settings';
+import { avatarColorOf, avatarIdOf, type AvatarId } from '../preferences/settings';
 
 const ICONS: Record<Exclude<AvatarId, 'knight'>, LucideIcon> = {
   crown: Crown,

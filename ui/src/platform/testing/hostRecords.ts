@@ -2,7 +2,7 @@
 // the host's saved-games list (new records first, newest first, stable, capped; a stored text
 // that is not a list counts as empty). Records are written back in the library's ASCII form,
 // as the page sent them; the host keeps their bytes.
-import { recordText } from '../../library/recordText';
+import { recordText } from '../../savedGames/recordText';
 
 function storedList(text: string | undefined): unknown[] {
   try {

@@ -4,8 +4,8 @@ import { signal } from '@preact/signals';
 import type { BotConfig } from '../../bot/playstyles';
 import type { BotMove } from '../../bot/selectBotMove';
 import type { EngineLine, PositionAnalysis } from '../../chess/engine';
-import { upsertSavedGames, loadSavedGames, type SavedGame } from '../../library/library';
-import { DEFAULT_SETTINGS, type Settings } from '../../settings/settings';
+import { upsertSavedGames, loadSavedGames, type SavedGame } from '../../savedGames/library';
+import { DEFAULT_SETTINGS, type Settings } from '../../preferences/settings';
 import { BotGameController, type BotGameDeps } from '../botGameController';
 import { ManualTime, settle } from './manualTime';
 

@@ -1,11 +1,8 @@
-import { serverFetch, trimBase } from '../server/client';
-import {
-  buildPositionAnalysis,
-  localAnalyzer,
-  slotAnalyzer,
-  type PositionAnalysis,
-} from './engine';
-import { localOrServer } from './localFirst';
+import { buildPositionAnalysis, type PositionAnalysis } from '../chess/engine';
+import { localOrServer } from '../chess/localFirst';
+import { isDesktop } from '../platform/bridge';
+import { localAnalyzer, slotAnalyzer } from '../platform/hostEngine';
+import { serverAnalysis } from '../server/engineRequests';
 
 /**
  * Analysis of one position, local engine first in the desktop. The signal cancels the server
@@ -25,17 +22,8 @@ export function requestAnalysis(
   const analyzer = slot === undefined ? localAnalyzer : slotAnalyzer(slot);
   return localOrServer(
     () => buildPositionAnalysis(analyzer, { fen, depth, multipv, movesSan }),
-    async () => {
-      const response = await serverFetch(`${trimBase(base)}/api/engine/analyze`, {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify({ fen, depth, multipv, movesSan }),
-        signal,
-      });
-      if (!response.ok) throw new Error(`Erreur moteur Stockfish (${response.status})`);
-      return (await response.json()) as PositionAnalysis;
-    },
-    undefined,
+    () => serverAnalysis(base, fen, movesSan, depth, multipv, signal),
+    isDesktop,
     signal,
   );
 }

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { SavedGame } from '../library/library';
-import { savedGame } from '../library/testing/libraryTestGames';
-import { DEFAULT_SETTINGS } from './settings';
+import type { SavedGame } from '../savedGames/library';
+import { savedGame } from '../savedGames/testing/libraryTestGames';
+import { DEFAULT_SETTINGS } from '../preferences/settings';
 import { applyRecordCommand } from '../platform/testing/hostRecords';
 
 const GAMES_KEY = 'pawnforge_saved_games_v1';
@@ -63,10 +63,10 @@ async function openPage(mode: 'web' | 'desktop', files: Record<string, string> =
   const store = await import('../platform/store');
   await store.preloadStore();
   await store.loadLateDocuments();
-  const { createLibraryController } = await import('../library/libraryController');
+  const { createLibraryController } = await import('../savedGames/libraryController');
   const backup = await import('./backup');
   const { browserBackupPlatform } = await import('./backupPlatform');
-  const { createDataActions, DELETE_QUESTION } = await import('./dataActions');
+  const { createDataActions, DELETE_QUESTION } = await import('../settings/dataActions');
   const library = createLibraryController();
   const downloads: { name: string; text: string }[] = [];
   const platform =
@@ -429,7 +429,7 @@ describe('restoring more than the library can keep', () => {
 
   it('web: a write the browser still refuses fails with nothing changed', async () => {
     const page = await openPage('web', { [GAMES_KEY]: games(a) });
-    const { upsertManySavedGames } = await import('../library/library');
+    const { upsertManySavedGames } = await import('../savedGames/library');
     vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
       throw new DOMException('full', 'QuotaExceededError');
     });

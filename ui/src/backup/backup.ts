@@ -1,14 +1,18 @@
 // Backups: writing the settings and the library to a file, restoring one, and the safety copy
 // taken (desktop) before anything is deleted or replaced.
 import type { ReadonlySignal } from '@preact/signals';
-import { provideRecordTexts, SAVED_GAMES_KEY, type SavedGame } from '../library/library';
-import { planRestore, restoreQuestion, type RestorePlan } from '../library/restorePlan';
+import { provideRecordTexts, SAVED_GAMES_KEY, type SavedGame } from '../savedGames/library';
+import { planRestore, restoreQuestion, type RestorePlan } from '../savedGames/restorePlan';
 import { lateStatus, readText, whenLateDocumentsRead } from '../platform/store';
 import { webBackupName } from './backupDocument';
 import { runInBackground } from './backgroundJob';
 import { nextTask } from './nextTask';
-import { loadSettings, type Settings } from './settings';
-import { addressQuestion, keepAddresses, overlayBackupSettings } from './settingsOverlay';
+import { loadSettings, type Settings } from '../preferences/settings';
+import {
+  addressQuestion,
+  keepAddresses,
+  overlayBackupSettings,
+} from '../preferences/settingsOverlay';
 
 /** The library operations a restore or a deletion goes through. */
 export interface BackupLibrary {

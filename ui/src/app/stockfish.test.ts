@@ -1,11 +1,11 @@
 // Against the real engine, spoken to exactly as the desktop host does.
 import { afterAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { startLocalServer, type LocalServer } from '../server/testing/localTestServer';
-import { requestAnalysis } from './analysis';
-import { localAnalyzer } from './engine';
-import { CLASSIFICATIONS } from './classify';
-import { requestReview } from './review';
-import { UciEngine } from './testing/uciEngine';
+import { requestAnalysis } from './requestAnalysis';
+import { localAnalyzer } from '../platform/hostEngine';
+import { CLASSIFICATIONS } from '../chess/classify';
+import { requestReview } from './requestReview';
+import { UciEngine } from '../chess/testing/uciEngine';
 
 const engine = new UciEngine();
 vi.mock('../platform/bridge', () => ({

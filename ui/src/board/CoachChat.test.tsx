@@ -1,10 +1,10 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { CoachChat } from './CoachChat';
-import { CoachController } from './coachController';
-import { factsCoachAnswer } from './factsCoach';
-import { KNOWN_QUESTIONS } from './intent';
-import { COACH_EMPTY_TEXT, COACH_SUGGESTIONS } from './suggestions';
+import { CoachController } from '../coach/coachController';
+import { factsCoachAnswer } from '../coach/factsCoach';
+import { KNOWN_QUESTIONS } from '../coach/intent';
+import { COACH_EMPTY_TEXT, COACH_SUGGESTIONS } from '../coach/suggestions';
 
 afterEach(cleanup);
 

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { startLocalServer, type Answer, type LocalServer } from '../server/testing/localTestServer';
-import { emptySummary, requestReview, type GameReview } from './review';
+import { emptySummary, type GameReview } from '../chess/review';
+import { requestReview } from './requestReview';
 
 const host = vi.hoisted(() => ({
   desktop: false,

@@ -1,9 +1,9 @@
 // A linked Chess.com account: its newest games copied into the library, its link refreshed.
 import type { ChessComGame, ChessComProfile } from '../server/endpoints';
-import { loadSavedGames, playedAtText, type SavedGame } from '../library/library';
+import { loadSavedGames, playedAtText, type SavedGame } from './library';
 import { whenLateDocumentsRead } from '../platform/store';
-import { readSavedGame } from '../library/savedGameRecord';
-import type { ChessComLink, Settings } from '../settings/settings';
+import { readSavedGame } from './savedGameRecord';
+import type { ChessComLink, Settings } from '../preferences/settings';
 
 /** Games asked for at each synchronisation. */
 export const SYNC_LIMIT = 50;

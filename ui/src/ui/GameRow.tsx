@@ -1,8 +1,8 @@
 import { FlaskConical, Play, Trash2 } from 'lucide-preact';
-import { SOURCE_BADGES, type SavedGame } from './library';
-import { Button } from '../ui/Button';
-import { SideDot } from '../ui/SideDot';
-import { percentText } from '../ui/percentText';
+import { SOURCE_BADGES, type SavedGame } from '../savedGames/library';
+import { Button } from './Button';
+import { SideDot } from './SideDot';
+import { percentText } from './percentText';
 
 const RESULT_BADGES = {
   win: { text: 'Victoire', class: 'bg-emerald-500/15 text-emerald-300' },

@@ -1,8 +1,8 @@
 // What the backup worker does, as plain functions: read a chosen file into settings and games
 // sent back in slices, or build a document's text. Runs on the page too where workers are
 // missing.
-import { recordTextBytes } from '../library/recordText';
-import type { SavedGame } from '../library/library';
+import { recordTextBytes } from '../savedGames/recordText';
+import type { SavedGame } from '../savedGames/library';
 import {
   backupText,
   decodeBackupBytes,

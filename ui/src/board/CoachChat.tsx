@@ -2,11 +2,11 @@ import { Send, Sparkles } from 'lucide-preact';
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { Button } from '../ui/Button';
 import { TextInput } from '../ui/TextInput';
-import type { CoachController } from './coachController';
-import { KNOWN_LIST_TITLE } from './factsCoach';
-import { frenchSpaces } from './frenchText';
-import { KNOWN_QUESTIONS } from './intent';
-import { COACH_EMPTY_TEXT } from './suggestions';
+import type { CoachController } from '../coach/coachController';
+import { KNOWN_LIST_TITLE } from '../coach/factsCoach';
+import { frenchSpaces } from '../coach/frenchText';
+import { KNOWN_QUESTIONS } from '../coach/intent';
+import { COACH_EMPTY_TEXT } from '../coach/suggestions';
 
 const KNOWN_LIST_MARK = frenchSpaces(KNOWN_LIST_TITLE);
 

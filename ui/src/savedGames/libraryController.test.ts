@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { SAVED_GAMES_KEY, type SavedGame } from './library';
-import { SETTINGS_KEY } from '../settings/settings';
+import { SETTINGS_KEY } from '../preferences/settings';
 import { resetStoreForTests } from '../platform/store';
 import { createLibraryController, type LibraryController } from './libraryController';
 

@@ -1,8 +1,9 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import type { CoachRequest } from './prompt';
-import { buildCoachPrompt } from './prompt';
-import { askCoach, type CoachProviderConfig } from './providers';
-import { startFakeProviders, type FakeProviders } from './testing/fakeProviders';
+import type { CoachRequest } from '../coach/prompt';
+import { buildCoachPrompt } from '../coach/prompt';
+import type { CoachProviderConfig } from '../coach/providers';
+import { askCoach } from './coachProviders';
+import { startFakeProviders, type FakeProviders } from '../coach/testing/fakeProviders';
 
 const REQ: CoachRequest = {
   fen: 'rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1',

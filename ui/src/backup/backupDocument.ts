@@ -1,7 +1,7 @@
 // The backup document: one JSON object holding the settings and the whole library, its file
 // names, and reading one back. Pure, so the backup worker can use it.
-import type { SavedGame } from '../library/library';
-import { readSavedGame } from '../library/savedGameRecord';
+import type { SavedGame } from '../savedGames/library';
+import { readSavedGame } from '../savedGames/savedGameRecord';
 
 export const BACKUP_APP = 'pawnforge';
 export const NOT_A_BACKUP = "Ce fichier n'est pas une sauvegarde PawnForge.";

@@ -2,7 +2,7 @@
 import type { ChessComRatings } from '../server/endpoints';
 import type { GameStats, PublicProfile } from '../server/publicProfile';
 import type { SavedGame } from './library';
-import type { Settings } from '../settings/settings';
+import type { Settings } from '../preferences/settings';
 
 export type { GameStats, PublicProfile };
 

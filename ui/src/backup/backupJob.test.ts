@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { savedGame } from '../library/testing/libraryTestGames';
+import { savedGame } from '../savedGames/testing/libraryTestGames';
 import { BYTES_PER_MESSAGE, GAMES_PER_MESSAGE, runBackupJob, type BackupReply } from './backupJob';
 
 async function read(text: string): Promise<BackupReply[]> {

@@ -1,13 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { AppController } from '../app/appController';
-import { buildPublicProfile } from '../library/stats';
-import { loadSavedGames, SAVED_GAMES_KEY, type SavedGame } from '../library/library';
+import { buildPublicProfile } from './stats';
+import { loadSavedGames, SAVED_GAMES_KEY, type SavedGame } from './library';
 import { resetStoreForTests } from '../platform/store';
 import type { ChessComProfile } from '../server/endpoints';
 import { chessComGame, chessComProfile } from '../server/testing/chessComFixtures';
-import { DEFAULT_SETTINGS, SETTINGS_KEY, type Settings } from '../settings/settings';
+import { DEFAULT_SETTINGS, SETTINGS_KEY, type Settings } from '../preferences/settings';
 import { AUTO_SYNC_AFTER_MS, chessComRecord } from './chessComSync';
-import { ProfileController } from './profileController';
+import { ProfileController } from '../profile/profileController';
 
 const NOW = 1_800_000_000_000;
 

@@ -1,7 +1,8 @@
-// Settings and saved games as signals, owned by the main view; every change is stored at once.
+// Saved games as a signal, beside the settings store, owned by the main view; every change is
+// stored at once.
 import { computed, effect, signal, type ReadonlySignal } from '@preact/signals';
 import { lateStatus } from '../platform/store';
-import { effectiveServerUrl } from '../server/client';
+import { createSettingsStore, type SettingsStore } from '../preferences/settingsStore';
 import {
   clearSavedGames,
   deleteSavedGame,
@@ -12,21 +13,15 @@ import {
   type SavedGame,
 } from './library';
 import { validSavedGames } from './savedGameRecord';
-import { loadSettings, resetToDefaults, saveSettings, type Settings } from '../settings/settings';
 
-export interface LibraryController {
-  settings: ReadonlySignal<Settings>;
+/** The settings come from their own store; the library hands them on with the games. */
+export interface LibraryController extends SettingsStore {
   games: ReadonlySignal<readonly SavedGame[]>;
   /**
    * What to show where the library's list or counts would be while it cannot be shown:
    * "Chargement de tes parties…" until it has arrived (desktop), or why it could not be read.
    */
   libraryNotice: ReadonlySignal<string | null>;
-  /** The companion server address in use: `serverUrl`, else the automatic one. */
-  serverBase: ReadonlySignal<string>;
-  updateSettings(patch: Partial<Settings>): void;
-  /** "Réglages par défaut": keeps the profile fields. */
-  resetSettings(): void;
   upsertGames(records: readonly SavedGame[]): readonly SavedGame[];
   /** Thousands of records at once (a restore), in steps so the page keeps answering. */
   upsertManyGames(
@@ -42,12 +37,12 @@ export interface LibraryController {
 const WARM_CHUNK = 500;
 export const LOADING_TEXT = 'Chargement de tes parties…';
 
-export function createLibraryController(): LibraryController {
-  const settings = signal<Settings>(loadSettings());
+export function createLibraryController(
+  settingsStore: SettingsStore = createSettingsStore(),
+): LibraryController {
   // Screens get the sound records only; the store keeps every entry as it was read, so a record
   // this version cannot show is still in the file after the next write.
   const games = signal<readonly SavedGame[]>(validSavedGames(loadSavedGames()));
-  const serverBase = computed(() => effectiveServerUrl(settings.value.serverUrl));
   const libraryNotice = computed(() => {
     const status = lateStatus.value;
     if (status.state === 'loading') return LOADING_TEXT;
@@ -70,22 +65,10 @@ export function createLibraryController(): LibraryController {
     wasLoading = loading;
   });
 
-  const setSettings = (next: Settings) => {
-    settings.value = next;
-    saveSettings(next);
-  };
-
   return {
-    settings,
+    ...settingsStore,
     games,
     libraryNotice,
-    serverBase,
-    updateSettings(patch) {
-      setSettings({ ...settings.value, ...patch });
-    },
-    resetSettings() {
-      setSettings(resetToDefaults(settings.value));
-    },
     upsertGames(records) {
       const list = validSavedGames(upsertSavedGames(records));
       games.value = list;

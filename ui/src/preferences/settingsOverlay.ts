@@ -1,7 +1,7 @@
 // Laying the settings of a backup file over the current ones: a field the file gives with a
 // value this program cannot use keeps its current value instead.
 import { PLAYSTYLES } from '../bot/playstyles';
-import { TIME_CONTROLS } from '../play/timeControls';
+import { TIME_CONTROLS } from '../chess/timeControls';
 import type { Settings } from './settings';
 
 type Check = (value: unknown) => boolean;

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { startLocalServer, type Answer, type LocalServer } from '../server/testing/localTestServer';
-import { requestAnalysis } from './analysis';
-import type { PositionAnalysis } from './engine';
-import { START_FEN } from './position';
+import { requestAnalysis } from './requestAnalysis';
+import type { PositionAnalysis } from '../chess/engine';
+import { START_FEN } from '../chess/position';
 
 // The host bridge as the page sees it: desktop or web, and the host's command call.
 const host = vi.hoisted(() => ({

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { SavedGame } from './library';
-import { DEFAULT_SETTINGS, type Settings } from '../settings/settings';
+import { DEFAULT_SETTINGS, type Settings } from '../preferences/settings';
 import { buildPublicProfile, computeGameStats, successRate } from './stats';
 
 function game(mode: SavedGame['mode'], extra: Partial<SavedGame> = {}): SavedGame {
