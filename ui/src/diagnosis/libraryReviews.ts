@@ -67,8 +67,8 @@ export function storedReview(id: string, side: 'white' | 'black'): StoredReview 
 
 /** Keeps a game's review, newest entry last, dropping the oldest past the cap. */
 export function storeReview(id: string, side: 'white' | 'black', review: StoredReview): void {
-  const { [id]: _, ...rest } = stored();
-  const ids = Object.keys(rest);
+  const rest = stored();
+  const ids = Object.keys(rest).filter((k) => k !== id);
   const kept: Reviews = {};
   for (const k of ids.slice(Math.max(0, ids.length - LIBRARY_REVIEWS_CAP + 1))) kept[k] = rest[k];
   kept[id] = { side, opening: review.opening, moves: review.moves.map(pack) };
