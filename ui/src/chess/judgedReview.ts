@@ -1,6 +1,7 @@
 // One side's moves of a game review, as a diagnosis counts them.
 import { round1 } from './classify';
 import type { JudgedMove } from './diagnosisFigures';
+import { moveTime, type MoveClocks } from './moveClocks';
 import type { GameReview } from './reviewCompose';
 
 /** Where winning chances stop moving; the material given away is counted within it. */
@@ -21,14 +22,20 @@ const pawnsFor = (side: 'white' | 'black', cpWhite: number) => {
  * the evaluation after the previous move (an even game before the first one) and counts only
  * for blunders, the only moves a diagnosis weighs by it.
  */
-export function judgedMoves(review: GameReview, side: 'white' | 'black'): JudgedMove[] {
+export function judgedMoves(
+  review: GameReview,
+  side: 'white' | 'black',
+  clocks?: MoveClocks,
+): JudgedMove[] {
   const moves: JudgedMove[] = [];
   review.plies.forEach((ply, i) => {
     if (ply.mover !== side) return;
     const prev = i > 0 ? review.plies[i - 1] : null;
     const blunder = ply.classification === 'blunder';
     const chance = (white: number) => (side === 'white' ? white : 100 - white);
+    const time = clocks ? moveTime(clocks, i) : null;
     moves.push({
+      ...(time ?? {}),
       moveNumber: fullMoveOf(ply.fenBefore),
       san: ply.san,
       fenBefore: ply.fenBefore,

@@ -4,6 +4,7 @@
 import { batch, signal } from '@preact/signals';
 import { diagnosisFigures, type JudgedGame } from '../chess/diagnosisFigures';
 import { judgedMoves } from '../chess/judgedReview';
+import { moveClocks } from '../chess/moveClocks';
 import { lookupOpening } from '../chess/openings';
 import type { GameReview } from '../chess/review';
 import { MoveTree } from '../chess/tree';
@@ -115,7 +116,7 @@ export class LibraryDiagnosisController {
     if (!review || review.plies.length === 0) return null;
     const kept: StoredReview = {
       opening: review.opening,
-      moves: judgedMoves(review, g.playerColor),
+      moves: judgedMoves(review, g.playerColor, moveClocks(g.pgn)),
     };
     storeReview(g.id, g.playerColor, kept);
     this.saveAccuracies(g.id, review);
