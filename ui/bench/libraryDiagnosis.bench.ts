@@ -15,16 +15,14 @@ import type { SavedGame } from '../src/library/library';
 import { resetStoreForTests } from '../src/platform/store';
 import { pairedBench } from './paired';
 
-const MONTHS = new URL(
-  '../../server/tests/fixtures/chesscom/player/ana_fr/games/2026/',
-  import.meta.url,
-);
+// Runs from ui/ (bench/ui/run); the jsdom page has no file address of its own.
+const MONTHS = join(process.cwd(), '..', 'server/tests/fixtures/chesscom/player/ana_fr/games/2026');
 const BUDGET = 'quick';
 
 function fixtureGames(count: number): SavedGame[] {
   const games: SavedGame[] = [];
   for (const file of readdirSync(MONTHS).sort()) {
-    const month = JSON.parse(readFileSync(join(MONTHS.pathname, file), 'utf8')) as {
+    const month = JSON.parse(readFileSync(join(MONTHS, file), 'utf8')) as {
       games: { uuid: string; pgn: string; white: { username: string } }[];
     };
     for (const g of month.games) {
