@@ -92,12 +92,25 @@ const imported = {
   pgn: '[White "Anand"]\n[Black "Kasparov"]\n\n1. d4 d5 *',
 };
 
-async function openDesktop(t) {
+const finished = {
+  id: 'bot_1650000000000_cd34',
+  timestamp: 1_650_000_000_000,
+  playedAt: '15/04/2022 07:20:00',
+  mode: 'bot',
+  whiteName: 'Hôte',
+  blackName: 'Bot Équilibré (Humain) (1400)',
+  resultLabel: 'Victoire',
+  playerResult: 'win',
+  playerColor: 'white',
+  pgn: '1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0',
+};
+
+async function openDesktop(t, games = [running, imported]) {
   const context = await newContext(browser);
   t.after(() => context.close());
   await context.addInitScript(fakeHost, {
     pawnforge_settings_v1: JSON.stringify({ name: 'Hôte', serverUrl: offline }),
-    pawnforge_saved_games_v1: JSON.stringify([running, imported]),
+    pawnforge_saved_games_v1: JSON.stringify(games),
   });
   const page = await context.newPage();
   const errors = [];
@@ -121,7 +134,13 @@ describe('desktop mode', () => {
       [
         [
           'store_read_many',
-          ['pawnforge_settings_v1', 'pawnforge_last_scan_v1', 'pawnforge_client_v1'],
+          [
+            'pawnforge_settings_v1',
+            'pawnforge_last_scan_v1',
+            'pawnforge_client_v1',
+            'pawnforge_library_reviews_v1',
+            'pawnforge_last_library_scan_v1',
+          ],
         ],
         ['store_read', 'pawnforge_saved_games_v1'],
       ],
@@ -223,5 +242,24 @@ describe('desktop mode', () => {
     await page.locator('button[title="Fin"]').click();
     await page.getByRole('tab', { name: 'Coups' }).click();
     await page.getByTestId('move-tree').locator('[data-current]').getByText('d5').waitFor(WAIT);
+  });
+
+  it('a library diagnosis without a working engine says so and keeps nothing half done', async (t) => {
+    // The stand-in host has no engine, and the companion server is out of reach.
+    const page = await openDesktop(t, [running, imported, finished]);
+    await page.locator('header button[title="Diagnostic"]').click();
+    const card = page.getByTestId('library-diagnosis');
+    await card.getByRole('button', { name: 'Lancer le Diagnostic (20 parties)' }).click();
+    await card
+      .getByRole('alert')
+      .getByText(
+        "Stockfish ne répond pas : relance le diagnostic pour reprendre là où il s'est arrêté.",
+      )
+      .waitFor(WAIT);
+    await card
+      .getByRole('button', { name: 'Tout revoir' })
+      .and(page.locator(':enabled'))
+      .waitFor(WAIT);
+    assert.equal(await page.getByTestId('scan-summary').count(), 0);
   });
 });

@@ -88,6 +88,8 @@ function Screen({ app }: { app: AppController }) {
           library={lib.games.value}
           onOpenAnalysis={app.openAnalysis}
           onPractice={app.openPractice}
+          playerName={app.displayName.value}
+          libraryDiagnosis={app.libraryDiagnosis}
         />
       );
     case 'settings':

@@ -54,6 +54,7 @@ import { askConfirm, type Confirm } from '../ui/ConfirmDialog';
 import { pastedFen } from '../chess/gameText';
 import type { Step } from '../board/boardKeys';
 import { fenTurn } from '../chess/position';
+import { libraryReviewer } from './libraryReview';
 
 /** The app's dialog for "Abandonner la partie ?", a bot game's or a room's. */
 const resignQuestion: Confirm = (message) =>
@@ -123,6 +124,10 @@ export class AppController {
   readonly nav: NavigationController;
   readonly online = signal(false);
   readonly shownProfile = signal<ShownProfile | null>(null);
+  /** The diagnosis's reviews of library games and their saving. */
+  readonly libraryDiagnosis: ReturnType<typeof libraryReviewer> & {
+    saveGames(records: SavedGame[]): void;
+  };
 
   readonly settings: LibraryController['settings'];
   readonly displayName: ReadonlySignal<string>;
@@ -153,6 +158,15 @@ export class AppController {
       now,
       confirmRestart: opts.confirmRestart ?? restartQuestion,
     });
+    this.libraryDiagnosis = {
+      ...libraryReviewer({
+        serverBase: () => lib.serverBase.peek(),
+        budget: () => this.settings.peek().reviewBudget,
+        desktop: this.desktop,
+        review: opts.requestReview ?? requestReview,
+      }),
+      saveGames: (records) => lib.upsertGames(records),
+    };
     this.nav = new NavigationController(opts.address ?? browserAddress(), (target) => {
       this.bot.resumeError.value = null;
       if (target === 'analysis' && this.analysis.review.value === null) {

@@ -29,6 +29,12 @@ function renderScreen(
     library: [],
     onOpenAnalysis: vi.fn(),
     onPractice: vi.fn(),
+    playerName: 'Moi',
+    libraryDiagnosis: {
+      saveGames: vi.fn(),
+      reviewGame: async () => null,
+      failureText: () => '',
+    },
     deps: {
       fetchProfile: async () => profile,
       scan: vi.fn(scan),
@@ -37,6 +43,7 @@ function renderScreen(
     ...extra,
   };
   render(<DiagnosisScreen {...props} />);
+  fireEvent.click(screen.getByRole('button', { name: 'Chess.com' }));
   return props;
 }
 

@@ -1,6 +1,9 @@
-import { useEffect, useMemo, useRef } from 'preact/hooks';
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { CriticalBlunders } from './CriticalBlunders';
 import { DiagnosisController, type DiagnosisDeps } from './diagnosisController';
+import { LibraryDiagnosisView } from './LibraryDiagnosisView';
+import type { LibraryDiagnosisDeps } from './libraryDiagnosisController';
+import { SourceChoice, type DiagnosisSource } from './SourceChoice';
 import { RecentGames } from './RecentGames';
 import { ScanCards } from './ScanCards';
 import { ScannedProfileCard } from './ScannedProfileCard';
@@ -20,10 +23,39 @@ export interface DiagnosisScreenProps {
   onPractice: (blunder: CriticalBlunder) => void;
   /** Tests give their own server calls. */
   deps?: Partial<DiagnosisDeps>;
+  /** The player's name, heading the library's recent games. */
+  playerName: string;
+  /** How the library's games are reviewed and their accuracies saved (the app decides). */
+  libraryDiagnosis: Omit<LibraryDiagnosisDeps, 'games'>;
 }
 
-/** "Diagnostic": any Chess.com player's games, and the diagnosis of their last games. */
+/**
+ * "Diagnostic": the diagnosis of the player's own library games, or any Chess.com player's
+ * games and the diagnosis of their last games.
+ */
 export function DiagnosisScreen(props: DiagnosisScreenProps) {
+  // Without a linked account the player's own games come first.
+  const [source, setSource] = useState<DiagnosisSource>(props.linkedName ? 'chesscom' : 'library');
+  return (
+    <div class="mx-auto flex w-full max-w-6xl flex-col gap-4 p-4">
+      <SourceChoice source={source} onSource={setSource} />
+      {source === 'library' ? (
+        <LibraryDiagnosisView
+          library={props.library}
+          playerName={props.playerName}
+          notation={props.notation}
+          deps={props.libraryDiagnosis}
+          onOpenAnalysis={props.onOpenAnalysis}
+          onPractice={props.onPractice}
+        />
+      ) : (
+        <ChessComDiagnosis {...props} />
+      )}
+    </div>
+  );
+}
+
+function ChessComDiagnosis(props: DiagnosisScreenProps) {
   // The screen keeps its state while shown; a new address only changes the next request.
   const base = useRef(props.serverBase);
   base.current = props.serverBase;
@@ -46,7 +78,7 @@ export function DiagnosisScreen(props: DiagnosisScreenProps) {
       props.library.find((g) => g.pgn === game.pgn),
     );
   return (
-    <div class="mx-auto flex w-full max-w-6xl flex-col gap-4 p-4">
+    <>
       <SearchCard
         name={ctl.typedName.value}
         loading={ctl.loading.value}
@@ -80,6 +112,6 @@ export function DiagnosisScreen(props: DiagnosisScreenProps) {
       {profile && Array.isArray(profile.recentGames) && profile.recentGames.length > 0 && (
         <RecentGames username={profile.username} games={profile.recentGames} onReview={review} />
       )}
-    </div>
+    </>
   );
 }

@@ -4,6 +4,9 @@ import type { ChessComGame } from '../server/endpoints';
 import { Button } from '../ui/Button';
 import { Card } from '../ui/Card';
 
+/** " (1437)", or nothing for a game without ratings (a library game). */
+const rating = (r: number) => (Number.isFinite(r) ? ` (${r})` : '');
+
 const RESULT_TONE = (won: boolean | null) =>
   won === true ? 'text-emerald-400' : won === false ? 'text-red-400' : 'text-zinc-400';
 
@@ -29,8 +32,10 @@ export function RecentGames({ username, games, onReview }: RecentGamesProps) {
           >
             <div class="min-w-0 flex-1">
               <div class="truncate text-sm font-semibold text-zinc-100">
-                {g.white} ({g.whiteRating}) <span class="font-normal text-zinc-500">contre</span>{' '}
-                {g.black} ({g.blackRating})
+                {g.white}
+                {rating(g.whiteRating)} <span class="font-normal text-zinc-500">contre</span>{' '}
+                {g.black}
+                {rating(g.blackRating)}
               </div>
               <div class="mt-1 flex flex-wrap gap-x-2 text-xs">
                 <span class={RESULT_TONE(g.playerWon)}>{g.resultText}</span>
