@@ -11,7 +11,7 @@ import { localReview } from '../src/chess/review';
 import { UciEngine } from '../src/chess/testing/uciEngine';
 import { MoveTree } from '../src/chess/tree';
 import { LibraryDiagnosisController } from '../src/diagnosis/libraryDiagnosisController';
-import type { SavedGame } from '../src/library/library';
+import type { SavedGame } from '../src/savedGames/library';
 import { resetStoreForTests } from '../src/platform/store';
 import { pairedBench } from './paired';
 

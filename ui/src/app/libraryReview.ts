@@ -2,11 +2,12 @@
 // text, the local engine on the desktop and the companion server in web mode, the budget of
 // the settings), and how its failures read.
 import { readGameText } from '../chess/gameText';
-import { requestReview, type GameReview, type ReviewBudget } from '../chess/review';
+import type { GameReview, ReviewBudget } from '../chess/review';
+import { requestReview } from './requestReview';
 import { reviewText } from '../analysis/pgnInput';
 import { SERVER_UNREACHABLE } from '../diagnosis/diagnosisController';
 import { STOCKFISH_DOWN } from '../diagnosis/libraryDiagnosisController';
-import { failureText } from '../server/failureText';
+import { failureText } from '../common/failureText';
 
 export interface LibraryReviewOptions {
   serverBase(): string;

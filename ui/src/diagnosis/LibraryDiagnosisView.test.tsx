@@ -4,7 +4,7 @@ import { DiagnosisScreen, type DiagnosisScreenProps } from './DiagnosisScreen';
 import { LAST_LIBRARY_SCAN_KEY } from './lastLibraryScan';
 import { LAST_SCAN_KEY } from './lastScan';
 import type { GameReview } from '../chess/review';
-import type { SavedGame } from '../library/library';
+import type { SavedGame } from '../savedGames/library';
 import { resetStoreForTests } from '../platform/store';
 import { scanOf } from '../server/testing/chessComFixtures';
 

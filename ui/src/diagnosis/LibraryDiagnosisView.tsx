@@ -10,7 +10,7 @@ import { RecentGames } from './RecentGames';
 import { ScanCards } from './ScanCards';
 import { ScanSummary } from './ScanSummary';
 import type { Notation } from '../chess/notation';
-import type { SavedGame } from '../library/library';
+import type { SavedGame } from '../savedGames/library';
 import type { CriticalBlunder } from '../server/endpoints';
 
 export interface LibraryDiagnosisViewProps {

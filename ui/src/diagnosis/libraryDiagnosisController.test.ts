@@ -4,7 +4,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Classification } from '../chess/classify';
 import type { GameReview, ReviewPly } from '../chess/review';
 import { emptySummary } from '../chess/review';
-import type { SavedGame } from '../library/library';
+import type { SavedGame } from '../savedGames/library';
 import { resetStoreForTests } from '../platform/store';
 import { loadLastLibraryScan } from './lastLibraryScan';
 import { LibraryDiagnosisController } from './libraryDiagnosisController';

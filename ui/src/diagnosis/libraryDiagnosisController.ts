@@ -8,7 +8,7 @@ import { moveClocks } from '../chess/moveClocks';
 import { lookupOpening } from '../chess/openings';
 import type { GameReview } from '../chess/review';
 import { MoveTree } from '../chess/tree';
-import type { SavedGame } from '../library/library';
+import type { SavedGame } from '../savedGames/library';
 import { loadLastLibraryScan, saveLastLibraryScan, type LibraryScan } from './lastLibraryScan';
 import {
   chooseGames,

@@ -1,6 +1,6 @@
 // Which library games a diagnosis reads, and how each one enters the figures.
 import type { JudgedGame, JudgedMove } from '../chess/diagnosisFigures';
-import { SOURCE_BADGES, type GameMode, type SavedGame } from '../library/library';
+import { SOURCE_BADGES, type GameMode, type SavedGame } from '../savedGames/library';
 import type { ChessComGame } from '../server/endpoints';
 
 export type SourceFilter = 'all' | GameMode;
