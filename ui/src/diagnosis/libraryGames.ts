@@ -1,16 +1,24 @@
 // Which library games a diagnosis reads, and how each one enters the figures.
 import type { JudgedGame, JudgedMove } from '../chess/diagnosisFigures';
-import { SOURCE_BADGES, type GameMode, type SavedGame } from '../savedGames/library';
+import type { GameMode, SavedGame } from '../savedGames/library';
 import type { ChessComGame } from '../server/endpoints';
 
 export type SourceFilter = 'all' | GameMode;
 
+/** The library's source badges. */
+const SOURCE_LABELS: Record<GameMode, string> = {
+  bot: 'Bot',
+  multiplayer: 'Multi',
+  chesscom: 'Chess.com',
+  imported: 'Importée',
+};
+
 export const SOURCE_FILTERS: readonly { value: SourceFilter; label: string }[] = [
   { value: 'all', label: 'Toutes' },
-  { value: 'bot', label: SOURCE_BADGES.bot },
-  { value: 'multiplayer', label: SOURCE_BADGES.multiplayer },
-  { value: 'chesscom', label: SOURCE_BADGES.chesscom },
-  { value: 'imported', label: SOURCE_BADGES.imported },
+  { value: 'bot', label: SOURCE_LABELS.bot },
+  { value: 'multiplayer', label: SOURCE_LABELS.multiplayer },
+  { value: 'chesscom', label: SOURCE_LABELS.chesscom },
+  { value: 'imported', label: SOURCE_LABELS.imported },
 ];
 
 export const LIBRARY_COUNT_CHOICES = [10, 20, 25, 50] as const;
@@ -77,7 +85,7 @@ export function recentTile(g: SavedGame): ChessComGame {
     black: g.blackName,
     blackRating: Number.NaN,
     resultText: g.resultLabel,
-    timeClass: SOURCE_BADGES[g.mode] ?? '',
+    timeClass: SOURCE_LABELS[g.mode] ?? '',
     playerWon: g.playerResult === 'win' ? true : g.playerResult === 'loss' ? false : null,
     playerColor: g.playerColor ?? 'white',
     endTime: time(g),
