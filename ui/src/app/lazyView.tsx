@@ -45,9 +45,9 @@ export function lazyView<P extends object>(
 
   function LazyView(props: P) {
     const [failed, setFailed] = useState(false);
-    // What this instance drew. The module may arrive between the drawing and the effect (an
-    // earlier visit started it): the effect then still redraws, or the screen the user asked
-    // for would stay on its wait text.
+    // The view, once this instance has seen it arrive. The module may arrive between the
+    // drawing and the effect (an earlier visit started the load), so the effect waits on the
+    // load itself: the screen asked for never stays on its wait text.
     const [shown, setShown] = useState<ComponentType<P> | null>(() => loaded);
     const [attempt, setAttempt] = useState(0);
     const View = loaded ?? shown;
