@@ -3,10 +3,6 @@
 #include "child_env.h"
 #include "origin.h"
 
-#ifdef PAWNFORGE_PROBES
-#include "request_log.h"
-#endif
-
 namespace pawnforge {
 
 namespace {
@@ -40,9 +36,6 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
   if (webkit_navigation_action_is_user_gesture(action) && isExternalWebAddress(uri))
     openOutside(uri);
   webkit_policy_decision_ignore(decision);
-#ifdef PAWNFORGE_PROBES
-  logRefusedNavigation(uri);
-#endif
   return TRUE;
 }
 

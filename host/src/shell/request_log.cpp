@@ -7,9 +7,6 @@ namespace pawnforge {
 
 namespace {
 
-// The log's file, open for the life of the process, like the view it watches.
-std::FILE* openLog = nullptr;
-
 void onLoadStarted(WebKitWebView*, WebKitWebResource*, WebKitURIRequest* request, gpointer data) {
   auto* log = static_cast<std::FILE*>(data);
   const char* uri = webkit_uri_request_get_uri(request);
@@ -27,14 +24,8 @@ void installRequestLog(WebKitWebView* view) {
     g_warning("Journal des requêtes impossible : %s", path);
     return;
   }
-  openLog = log;
+  // The file stays open for the life of the process, like the view it watches.
   g_signal_connect(view, "resource-load-started", G_CALLBACK(onLoadStarted), log);
-}
-
-void logRefusedNavigation(const char* uri) {
-  if (!openLog) return;
-  std::fprintf(openLog, "refused %s\n", uri);
-  std::fflush(openLog);
 }
 
 }  // namespace pawnforge

@@ -7,8 +7,5 @@ namespace pawnforge {
 // For tests and benchmarks only (PAWNFORGE_REQUEST_LOG names a file): appends the address of
 // every request the page makes, one per line, so a test can prove nothing left the machine.
 void installRequestLog(WebKitWebView* view);
-// Adds "refused {uri}" once the navigation guard has turned a navigation down, so a test can
-// wait for the refusal itself rather than for time to pass.
-void logRefusedNavigation(const char* uri);
 
 }  // namespace pawnforge

@@ -247,10 +247,7 @@ try {
     '/releases/pawnforge-0.6.0-linux-x86_64.tar.gz',
     '/releases/pawnforge-0.6.0-linux-x86_64.tar.gz',
   ]);
-  // Refused navigations are noted there too; they are not requests.
-  const pageRequests = readFileSync(at('requests.log'), 'utf8')
-    .split('\n')
-    .filter((line) => !line.startsWith('refused '));
+  const pageRequests = readFileSync(at('requests.log'), 'utf8').split('\n');
   assert.deepEqual(offMachine(pageRequests), [], 'the page reached addresses off this machine');
 } catch (err) {
   failure = err;

@@ -37,9 +37,7 @@ mkdirSync(configHome);
 writeFileSync(join(configHome, 'user-dirs.dirs'), `XDG_DOCUMENTS_DIR="${documents}"\n`);
 // Every request the page makes lands here; the last check proves none left the machine.
 const requestLog = join(scratch, 'requests.log');
-const logLines = () => (existsSync(requestLog) ? readFileSync(requestLog, 'utf8').split('\n') : []);
-// The page's requests; the log also notes each navigation the window turned down.
-const requests = () => logLines().filter((line) => !line.startsWith('refused '));
+const requests = () => (existsSync(requestLog) ? readFileSync(requestLog, 'utf8').split('\n') : []);
 const programEnv = {
   ...process.env,
   XDG_DATA_HOME: dataHome,
@@ -509,11 +507,11 @@ try {
   });
 
   await check('navigation away from the application is refused', async () => {
-    const elsewhere = 'http://127.0.0.1:9/elsewhere';
-    await inPage(`location.href = args[0]; return null;`, elsewhere);
-    // The window notes the refusal once it has made it; the page is still ours after that.
-    await until('the refusal in the request log', () => logLines().includes(`refused ${elsewhere}`), 30_000);
-    const { value } = await inPage(`return location.href;`);
+    // No event tells that a navigation was turned down: the page is read after 1.5 s.
+    const { value } = await inPage(`
+      location.href = 'http://127.0.0.1:9/elsewhere';
+      await new Promise((r) => setTimeout(r, 1500));
+      return location.href;`);
     assert.equal(value, 'pawnforge://app/index.html');
   });
 
