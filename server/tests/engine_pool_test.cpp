@@ -150,7 +150,8 @@ TEST(EnginePool, AFailingEngineHandsItsSearchToTheSpare) {
     std::promise<SearchOutcome> done;
     pool.submit(pool.openGroup(), {kKiwipete, 18, 1, {}},
                 [&](SearchOutcome o) { done.set_value(std::move(o)); });
-    waitUntil([&] { return pool.stats().busy > 0; }, std::chrono::seconds(30), "a search under way");
+    waitUntil([&] { return pool.stats().busy > 0; }, std::chrono::seconds(30),
+              "a search under way");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ::kill(first, signal);
     const auto outcome = done.get_future().get();

@@ -88,7 +88,7 @@ TEST(PlayerCache, QueueIsBoundedAndDropsWorkNobodyWaitsFor) {
   EXPECT_EQ(failureOf(fetched(cache, "trop")), Kind::Busy);
   EXPECT_EQ(standIn.callsFor("trop"), 0);
 
-  stillThere = false;                  // the client of "parti" left
+  stillThere = false;    // the client of "parti" left
   clock.advance(200ms);  // "tard" spends its whole deadline in the queue
   standIn.release.set_value();
   EXPECT_EQ(failureOf(slow.get_future().get()), std::nullopt);
