@@ -92,6 +92,7 @@ add_executable(pawnforge_update_e2e $<TARGET_PROPERTY:pawnforge,SOURCES>
 target_include_directories(pawnforge_update_e2e PRIVATE src/shell)
 target_link_libraries(pawnforge_update_e2e PRIVATE pawnforge_assets pawnforge_core
                       pawnforge_updater PkgConfig::WEBKIT)
+pawnforge_add_probes(pawnforge_update_e2e)
 
 find_program(XVFB_RUN xvfb-run)
 find_program(WEBKIT_WEBDRIVER WebKitWebDriver)

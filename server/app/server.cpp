@@ -3,6 +3,8 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
+#include <boost/asio/post.hpp>
+#include <future>
 #include <random>
 
 #include "api/routes.h"
@@ -114,6 +116,13 @@ StaticFiles& Server::files() {
 
 ChessComService& Server::chesscom() {
   return parts_->chesscom;
+}
+
+std::size_t Server::roomCount() {
+  // The rooms live on the I/O thread: asked there.
+  std::promise<std::size_t> count;
+  asio::post(parts_->io, [&] { count.set_value(parts_->rooms->roomCount()); });
+  return count.get_future().get();
 }
 
 }  // namespace pf::server

@@ -59,6 +59,8 @@ class Server {
   EnginePool& pool();
   StaticFiles& files();
   ChessComService& chesscom();
+  // Rooms open now; any thread, while the server runs.
+  std::size_t roomCount();
 
  private:
   struct Parts;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -33,6 +34,8 @@ struct ChessComSettings {
   int fetchThreads = 4;
   // Fetches waiting for a thread; past it a request for another player is answered "busy".
   std::size_t queuedFetches = 16;
+  // The cache's clock; empty: the steady clock. Tests move it by hand.
+  std::function<std::chrono::steady_clock::time_point()> clock;
 };
 
 // One player's data; games are standard chess only, newest first.

@@ -16,7 +16,7 @@ void PlayerCache::get(const std::string& user, Callback done, Wanted wanted) {
   bool busy = false;
   {
     std::lock_guard lock(mutex_);
-    const auto now = Clock::now();
+    const auto now = this->now();
     evict(now);
     const auto it = entries_.find(user);
     if (it != entries_.end() && it->second.data && now - it->second.fetchedAt < limits_.keepFor) {
@@ -57,10 +57,12 @@ void PlayerCache::fetch(const std::string& user) {
     deadline = e.deadline;
   }
   using Kind = ChessComFailure::Kind;
+  // The fetch itself waits on the steady clock: it gets what is left of the request's time.
+  const auto at = now();
   const ChessComResult result = stop_ ? ChessComResult(ChessComFailure{Kind::Stopped})
-                                : Clock::now() >= deadline
+                                : at >= deadline
                                     ? ChessComResult(ChessComFailure{Kind::Timeout})
-                                    : fetcher_(user, stop_, deadline);
+                                    : fetcher_(user, stop_, Clock::now() + (deadline - at));
   std::vector<Waiter> waiting;
   {
     std::lock_guard lock(mutex_);
@@ -70,7 +72,7 @@ void PlayerCache::fetch(const std::string& user) {
     if (const auto* data = std::get_if<std::shared_ptr<const ChessComData>>(&result))
       keep(e, *data);
     if (!e.data) entries_.erase(user);
-    evict(Clock::now());
+    evict(now());
   }
   for (auto& w : waiting) w.done(result);
 }
@@ -85,7 +87,7 @@ void PlayerCache::keep(Entry& e, std::shared_ptr<const ChessComData> data) {
   // A player larger than the whole cache is answered but not kept.
   if (e.bytes > limits_.maxBytes) return;
   e.data = std::move(data);
-  e.fetchedAt = Clock::now();
+  e.fetchedAt = now();
   ++players_;
   bytes_ += e.bytes;
 }

@@ -28,6 +28,8 @@ struct PlayerCacheLimits {
   std::size_t maxQueued = 16;
   std::chrono::milliseconds deadline{45000};
   int threads = 4;
+  // What "now" is for keeping and deadlines; empty: the steady clock. Tests move it by hand.
+  std::function<std::chrono::steady_clock::time_point()> clock;
 };
 
 class PlayerCache {
@@ -73,6 +75,7 @@ class PlayerCache {
   void fetch(const std::string& user);
   void keep(Entry& e, std::shared_ptr<const ChessComData> data);
   void evict(const Clock::time_point now);
+  Clock::time_point now() const { return limits_.clock ? limits_.clock() : Clock::now(); }
 
   Fetcher fetcher_;
   const PlayerCacheLimits limits_;

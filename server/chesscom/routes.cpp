@@ -107,7 +107,8 @@ ChessComService::ChessComService(EnginePool& pool, ChessComSettings settings)
             return fetchChessComPlayer(settings_, user, stop, deadline);
           },
           {settings_.cacheFor, settings_.cachedPlayers, settings_.cacheBytes,
-           settings_.queuedFetches, settings_.fetchTimeout, settings_.fetchThreads}) {}
+           settings_.queuedFetches, settings_.fetchTimeout, settings_.fetchThreads,
+           settings_.clock}) {}
 
 void addChessComRoutes(Router& router, ChessComService& s) {
   router.addPrefix(http::verb::get, std::string(kProfilePrefix),

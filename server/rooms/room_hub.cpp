@@ -59,9 +59,13 @@ RoomHub::RoomHub(boost::asio::any_io_executor executor, RoomSettings settings, R
               << std::endl;
 }
 
+Room::Time RoomHub::clockNow() const {
+  return settings_.clock ? settings_.clock() : SteadyClock::now();
+}
+
 RoomHub::~RoomHub() {
   if (!journal_) return;
-  const auto now = SteadyClock::now();
+  const auto now = clockNow();
   for (const auto& [code, entry] : rooms_)
     journal_->save(code, dumpJson(roomSnapshot(entry->room, now)));
 }
@@ -83,7 +87,7 @@ void RoomHub::create(const std::shared_ptr<RoomPeer>& peer, CreateRoom& m) {
   auto key = sessionKey(m.who.sessionId);
   if (auto refusal = quota_.admit(key, peer->address(), rooms_.size()))
     return peer->send(errorFrame(*refusal));
-  const auto now = SteadyClock::now();
+  const auto now = clockNow();
   const auto code = makeRoomCode([this](const std::string& c) { return rooms_.count(c) > 0; });
   Room room(code, makeGameId(), m.control, settings_.secondLength);
   const Color color =
@@ -101,7 +105,7 @@ void RoomHub::create(const std::shared_ptr<RoomPeer>& peer, CreateRoom& m) {
 void RoomHub::join(const std::shared_ptr<RoomPeer>& peer, JoinRoom& m) {
   Entry* entry = find(m.roomCode);
   if (!entry) return refuseGone(*peer, m.roomCode);
-  const auto now = SteadyClock::now();
+  const auto now = clockNow();
   auto key = sessionKey(m.who.sessionId);
   entry->room.expire(now);
   bool moved = false;
@@ -119,7 +123,7 @@ void RoomHub::act(const std::shared_ptr<RoomPeer>& peer, const RoomAction& a) {
     return peer->send(errorFrame("Rejoins d'abord la salle " + a.roomCode + "."));
   if (entry->members.at(peer.get()).key != sessionKey(a.sessionId))
     return peer->send(errorFrame("Cette session n'est pas celle qui a rejoint la salle."));
-  const auto now = SteadyClock::now();
+  const auto now = clockNow();
   // A flag that falls in the same instant as the move wins over it.
   if (entry->room.expire(now)) changed(*entry, now);
   const auto& key = entry->members.at(peer.get()).key;
@@ -200,12 +204,13 @@ void RoomHub::armFlag(Entry& entry) {
     entry.flag.cancel();
     return;
   }
-  entry.flag.expires_at(*at);
+  // Measured on the rooms' clock, which need not be the timer's.
+  entry.flag.expires_after(*at - clockNow());
   entry.flag.async_wait([this, code = entry.room.code()](boost::system::error_code ec) {
     if (ec) return;
     Entry* e = find(code);
     if (!e) return;
-    const auto now = SteadyClock::now();
+    const auto now = clockNow();
     if (e->room.expire(now))
       changed(*e, now);
     else

@@ -56,6 +56,7 @@ class RoomHub {
   void create(const std::shared_ptr<RoomPeer>& peer, CreateRoom& message);
   void join(const std::shared_ptr<RoomPeer>& peer, JoinRoom& message);
   void act(const std::shared_ptr<RoomPeer>& peer, const RoomAction& action);
+  Room::Time clockNow() const;
   Entry* find(const std::string& code);
   void attach(const std::shared_ptr<RoomPeer>& peer, Entry& entry, std::string key);
   void detach(RoomPeer* peer);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 
 namespace pf::server {
 
@@ -15,6 +16,8 @@ struct RoomSettings {
   std::chrono::milliseconds idleDrop = std::chrono::minutes(15);
   // ... or after this when its second seat was never taken.
   std::chrono::milliseconds unjoinedDrop = std::chrono::minutes(2);
+  // What the rooms read the time from; empty: the steady clock. Tests move it by hand.
+  std::function<std::chrono::steady_clock::time_point()> clock;
   // Length of one second of a time control (tests shorten it to run clocks out quickly).
   std::chrono::milliseconds secondLength = std::chrono::seconds(1);
   // A text frame above this is answered with an error; above `drainBytes` the connection closes.

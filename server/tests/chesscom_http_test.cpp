@@ -14,7 +14,9 @@
 #include "engine/engine_pool.h"
 #include "fake_chesscom.h"
 #include "http_client.h"
+#include "manual_clock.h"
 #include "test_server.h"
+#include "wait_until.h"
 
 namespace pf::server::test {
 namespace {
@@ -250,13 +252,13 @@ TEST_F(ChessComEndpoints, ProgressWhileAScanRuns) {
   auto scan = std::async(std::launch::async,
                          [] { return post(port(), "/api/chesscom/scan", scanBody("ana_fr", 8)); });
   json seen;
-  // A readiness wait, generous because a loaded machine may take long to start the scan.
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    seen = jsonOf(getAs(port(), target, kClient));
-    if (seen["running"] == true && seen["stage"] == "analyse") break;
-    std::this_thread::sleep_for(10ms);
-  }
+  // Generous: a loaded machine may take long to start the scan.
+  waitUntil(
+      [&] {
+        seen = jsonOf(getAs(port(), target, kClient));
+        return seen["running"] == true && seen["stage"] == "analyse";
+      },
+      60s, "the scan's progress at its analysis stage");
   EXPECT_EQ(seen["gamesTotal"], 8);
   EXPECT_LE(seen["gamesDone"].get<int>(), 8);
   // Another installation does not see it.
@@ -272,15 +274,15 @@ TEST_F(ChessComEndpoints, LeavingClientStopsTheEngines) {
   const auto before = stats();
   {
     OpenRequest open(port(), postRequest("/api/chesscom/scan", scanBody("ana_fr", 50)));
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < deadline &&
-           jsonOf(getAs(port(), "/api/chesscom/scan/progress/ana_fr", kClient))["stage"] !=
-               "analyse")
-      std::this_thread::sleep_for(10ms);
+    waitUntil(
+        [&] {
+          return jsonOf(getAs(port(), "/api/chesscom/scan/progress/ana_fr", kClient))["stage"] ==
+                 "analyse";
+        },
+        60s, "the scan's analysis stage");
   }
-  const auto settled = std::chrono::steady_clock::now() + 30s;
-  while (std::chrono::steady_clock::now() < settled && (stats().busy > 0 || stats().queued > 0))
-    std::this_thread::sleep_for(10ms);
+  waitUntil([&] { return stats().busy == 0 && stats().queued == 0; }, 30s,
+            "the engines freed once the client left");
   const auto after = stats();
   EXPECT_EQ(after.busy, 0);
   EXPECT_EQ(after.queued, 0);
@@ -290,8 +292,10 @@ TEST_F(ChessComEndpoints, LeavingClientStopsTheEngines) {
 TEST(ChessComCache, OneFetchForConcurrentRequestsThenKeptAWhile) {
   FakeChessCom fake(FakeChessCom::defaultFixtures());
   fake.delayAll(300ms);  // long enough for every request to arrive during the fetch
+  ManualClock clock;
   auto config = configFor(fake);
   config.chesscom.cacheFor = 2s;
+  config.chesscom.clock = clock.reader();
   RunningServer server(config);
   std::vector<std::future<HttpReply>> replies;
   for (const char* name : {"ana_fr", "ANA_FR", "Ana_Fr", "ana_fr", "ana_FR"})
@@ -306,7 +310,11 @@ TEST(ChessComCache, OneFetchForConcurrentRequestsThenKeptAWhile) {
   EXPECT_EQ(post(server.port(), "/api/chesscom/scan", scanBody("ana_fr", 5)).status, 200);
   EXPECT_EQ(fake.count("/pub/player/ana_fr"), 1);
 
-  std::this_thread::sleep_for(2100ms);
+  // Kept up to its last moment, fetched again right after.
+  clock.advance(1999ms);
+  EXPECT_EQ(get(server.port(), "/api/chesscom/profile/ana_fr").status, 200);
+  EXPECT_EQ(fake.count("/pub/player/ana_fr"), 1);
+  clock.advance(1ms);
   EXPECT_EQ(get(server.port(), "/api/chesscom/profile/ana_fr").status, 200);
   EXPECT_EQ(fake.count("/pub/player/ana_fr"), 2);
 }
@@ -408,11 +416,12 @@ TEST(ChessComStandIn, TheFetchQueueIsBounded) {
     }));
   };
   ask("muet0");
-  while (fake.count("/pub/player/muet0") == 0) std::this_thread::sleep_for(5ms);
+  waitUntil([&] { return fake.count("/pub/player/muet0") > 0; }, 30s,
+            "the first silent player's fetch");
   ask("muet1");
   ask("muet2");
   auto& cache = server.server().chesscom().cache();
-  while (cache.stats().queued < 2) std::this_thread::sleep_for(5ms);
+  waitUntil([&] { return cache.stats().queued >= 2; }, 30s, "two fetches queued");
   const auto busy = get(server.port(), "/api/chesscom/profile/ana_fr");
   EXPECT_EQ(busy.status, 503);
   EXPECT_EQ(jsonOf(busy)["error"], "Serveur occupé, réessaie dans un instant.");

@@ -11,6 +11,7 @@
 #include "engine/engine_pool.h"
 #include "http_client.h"
 #include "test_server.h"
+#include "wait_until.h"
 
 namespace pf::server::test {
 namespace {
@@ -364,14 +365,13 @@ TEST_F(Endpoints, BotMoveInAFinishedGameIsRefused) {
   EXPECT_EQ(jsonOf(r)["error"], "La partie est déjà terminée.");
 }
 
-// Waits (bounded) until the pool has nothing left to do.
 bool poolGoesIdle(EnginePool& pool) {
-  for (int i = 0; i < 200; ++i) {
-    const auto s = pool.stats();
-    if (s.busy == 0 && s.queued == 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+  return waitUntil(
+      [&] {
+        const auto s = pool.stats();
+        return s.busy == 0 && s.queued == 0;
+      },
+      std::chrono::seconds(10), "the pool with nothing left to do");
 }
 
 TEST(EndpointLifecycle, AClientThatLeavesHasItsSearchesDropped) {
@@ -382,9 +382,8 @@ TEST(EndpointLifecycle, AClientThatLeavesHasItsSearchesDropped) {
   {
     OpenRequest leaving(s.port(),
                         postRequest("/api/engine/game-review", json{{"pgn", pgn}}.dump()));
-    for (int i = 0; i < 100 && s.server().pool().stats().queued == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_GT(s.server().pool().stats().queued, 0);
+    ASSERT_TRUE(waitUntil([&] { return s.server().pool().stats().queued > 0; },
+                          std::chrono::seconds(30), "the review's searches queued"));
   }
   EXPECT_TRUE(poolGoesIdle(s.server().pool()));
   // Nothing is left running for it: a new request is served at once by the one engine.
@@ -397,11 +396,12 @@ TEST(EndpointLifecycle, AKilledEngineIsReplaced) {
   RunningServer s(testConfig(2));
   // Wait for both engines (a loaded machine starts them slowly), then kill them from outside.
   std::vector<pid_t> pids;
-  for (int i = 0; i < 600; ++i) {
-    pids = s.server().pool().enginePids();
-    if (std::count(pids.begin(), pids.end(), 0) == 0) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  waitUntil(
+      [&] {
+        pids = s.server().pool().enginePids();
+        return std::count(pids.begin(), pids.end(), 0) == 0;
+      },
+      std::chrono::seconds(30), "both engines started");
   for (pid_t pid : pids) {
     ASSERT_GT(pid, 0);
     ::kill(pid, SIGKILL);

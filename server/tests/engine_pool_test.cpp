@@ -15,9 +15,12 @@
 #include <thread>
 
 #include "engine/fan_out.h"
+#include "wait_until.h"
 
 namespace pf::server {
 namespace {
+
+using test::waitUntil;
 
 constexpr const char* kKiwipete =
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
@@ -37,12 +40,12 @@ std::vector<SearchOutcome> runAll(EnginePool& pool, std::vector<SearchSpec> spec
 }
 
 bool waitIdle(const EnginePool& pool) {
-  for (int i = 0; i < 400; ++i) {
-    const auto s = pool.stats();
-    if (s.busy == 0 && s.queued == 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  return false;
+  return waitUntil(
+      [&] {
+        const auto s = pool.stats();
+        return s.busy == 0 && s.queued == 0;
+      },
+      std::chrono::seconds(10), "the pool with nothing left to do");
 }
 
 TEST(EnginePool, SearchesReturnTheEngineLinesInOrder) {
@@ -95,7 +98,7 @@ TEST(EnginePool, CancelDropsWaitingSearchesAndStopsTheRunningOne) {
   std::vector<SearchSpec> specs(5, SearchSpec{kKiwipete, 22, 6, {}});
   searchAll(pool, group, specs,
             [&](std::vector<SearchOutcome> o) { done.set_value(std::move(o)); });
-  while (pool.stats().busy == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  waitUntil([&] { return pool.stats().busy > 0; }, std::chrono::seconds(30), "a search under way");
   pool.cancel(group);
   const auto outcomes = done.get_future().get();
   for (const auto& o : outcomes) EXPECT_EQ(o.status, SearchOutcome::Status::Cancelled);
@@ -123,12 +126,12 @@ TEST(EnginePool, StrengthLimitIsSetAndLiftedAgain) {
 
 // Waits (bounded) until the engine and the spare have started.
 bool enginesReady(const EnginePool& pool) {
-  for (int i = 0; i < 600; ++i) {
-    const auto pids = pool.enginePids();
-    if (pool.sparePid() > 0 && std::count(pids.begin(), pids.end(), 0) == 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+  return waitUntil(
+      [&] {
+        const auto pids = pool.enginePids();
+        return pool.sparePid() > 0 && std::count(pids.begin(), pids.end(), 0) == 0;
+      },
+      std::chrono::seconds(30), "the engine and its spare started");
 }
 
 bool processGone(pid_t pid) {
@@ -147,7 +150,8 @@ TEST(EnginePool, AFailingEngineHandsItsSearchToTheSpare) {
     std::promise<SearchOutcome> done;
     pool.submit(pool.openGroup(), {kKiwipete, 18, 1, {}},
                 [&](SearchOutcome o) { done.set_value(std::move(o)); });
-    while (pool.stats().busy == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    waitUntil([&] { return pool.stats().busy > 0; }, std::chrono::seconds(30),
+              "a search under way");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ::kill(first, signal);
     const auto outcome = done.get_future().get();

@@ -8,6 +8,8 @@
 #include <map>
 #include <thread>
 
+#include "manual_clock.h"
+
 namespace pf::server::test {
 namespace {
 
@@ -66,6 +68,8 @@ TEST(PlayerCache, QueueIsBoundedAndDropsWorkNobodyWaitsFor) {
   limits.threads = 1;
   limits.maxQueued = 2;
   limits.deadline = 200ms;
+  ManualClock clock;
+  limits.clock = clock.reader();
   PlayerCache cache(standIn.fetcher(), limits);
 
   std::promise<ChessComResult> slow;
@@ -84,8 +88,8 @@ TEST(PlayerCache, QueueIsBoundedAndDropsWorkNobodyWaitsFor) {
   EXPECT_EQ(failureOf(fetched(cache, "trop")), Kind::Busy);
   EXPECT_EQ(standIn.callsFor("trop"), 0);
 
-  stillThere = false;                  // the client of "parti" left
-  std::this_thread::sleep_for(300ms);  // "tard" spends its whole deadline in the queue
+  stillThere = false;    // the client of "parti" left
+  clock.advance(200ms);  // "tard" spends its whole deadline in the queue
   standIn.release.set_value();
   EXPECT_EQ(failureOf(slow.get_future().get()), std::nullopt);
   EXPECT_EQ(failureOf(late.get_future().get()), Kind::Timeout);

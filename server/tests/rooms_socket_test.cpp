@@ -5,9 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
+#include "manual_clock.h"
 #include "test_server.h"
+#include "wait_until.h"
 #include "ws_client.h"
 
 namespace pf::server::test {
@@ -87,6 +88,8 @@ class RoomsTest : public ::testing::Test {
     return last;
   }
 
+  // Before the server: a test that gives the rooms this clock keeps it until the server is gone.
+  ManualClock clock;
   RoomSettings settings;
   std::unique_ptr<RunningServer> server;
   std::string toMove = "white";
@@ -310,7 +313,8 @@ TEST_F(RoomsTest, AGoneRoomClosesWith4403) {
     auto ana = client();
     code = create(*ana, "ana-session")["roomCode"];
   }
-  std::this_thread::sleep_for(1s);  // well past the drop time, with nobody connected
+  // Dropped once the drop time has gone by with nobody connected.
+  waitUntil([&] { return server->server().roomCount() == 0; }, 30s, "the left room dropped");
   auto late = client();
   json m = identity("ana-session", "Ana");
   m["type"] = "join_room";
@@ -386,7 +390,9 @@ TEST_F(RoomsTest, ARoomNobodyJoinedGoesSoonAfterItsCreatorLeaves) {
   const auto played = seatTwo();
   white.reset();
   black.reset();
-  std::this_thread::sleep_for(1s);  // well past the short drop, far from the long one
+  // The short drop goes by; the played room, far from the long one, stays.
+  waitUntil([&] { return server->server().roomCount() == 1; }, 30s,
+            "the room nobody joined dropped");
   auto ben = client();
   join(*ben, "ben-session", played);
   auto late = client();
@@ -404,6 +410,7 @@ TEST_F(RoomsTest, ARestartedServerGivesSeatsAndClocksBack) {
   std::filesystem::remove_all(dir);
   stopServer();
   settings.stateDir = dir;
+  settings.clock = clock.reader();
   startServer();
   const auto code = seatTwo();
   const json before = play(code, {"f2f3", "e7e5"});
@@ -411,7 +418,7 @@ TEST_F(RoomsTest, ARestartedServerGivesSeatsAndClocksBack) {
   white.reset();
   black.reset();
   stopServer();
-  std::this_thread::sleep_for(3s);  // downtime, not to be charged
+  clock.advance(1h);  // downtime, not to be charged
   startServer();
 
   white = client();
@@ -421,15 +428,15 @@ TEST_F(RoomsTest, ARestartedServerGivesSeatsAndClocksBack) {
   EXPECT_EQ(whiteBack["movesSan"], json({"f3", "e5"}));
   EXPECT_EQ(whiteBack["gameId"], before["gameId"]);
   EXPECT_EQ(whiteBack["status"], "active");
-  EXPECT_GT(whiteBack["clocks"]["whiteMs"].get<long>(), whiteBefore - 1500);
+  EXPECT_EQ(whiteBack["clocks"]["whiteMs"].get<long>(), whiteBefore);
   EXPECT_EQ(whiteBack["clocks"]["blackMs"], before["clocks"]["blackMs"]);
   EXPECT_EQ(join(*black, "ben-session", code)["yourColor"], "black");
   white->expect("room_state");
 
-  std::this_thread::sleep_for(50ms);  // white thinks: its clock runs again since the rejoin
+  clock.advance(5s);  // white thinks: its clock runs again since the rejoin
   const json afterRestart = play(code, {"g2g4"});
-  EXPECT_LT(afterRestart["clocks"]["whiteMs"].get<long>(),
-            whiteBack["clocks"]["whiteMs"].get<long>() + 2000 - 40);
+  EXPECT_EQ(afterRestart["clocks"]["whiteMs"].get<long>(),
+            whiteBack["clocks"]["whiteMs"].get<long>() - 5000 + 2000);
   const json end = play(code, {"d8h4"});
   EXPECT_EQ(end["reason"], "checkmate");
   EXPECT_EQ(end["winner"], "black");

@@ -8,33 +8,24 @@
 // frames later), 200 steps forward and 200 back per round. Budget: 8 ms at the 95th percentile.
 //
 // Usage: node ui/bench/analysisStepping.mjs   (results also land in $PAWNFORGE_BENCH_OUT)
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { Chess } from 'chessops/chess';
 import { makeFen } from 'chessops/fen';
 import { makeSan } from 'chessops/san';
 import { makeUci } from 'chessops/util';
-import { build } from 'vite';
-import { deadAddress, launchBrowser, newContext } from '../e2e/support.mjs';
+import {
+  benchPage,
+  deadAddress,
+  launchBrowser,
+  median,
+  newContext,
+  percentile,
+  writeResult,
+} from './harness.mjs';
 
-const UI = fileURLToPath(new URL('..', import.meta.url));
 const PLIES = 200;
 const VARIATIONS = 60;
 const ROUNDS = Number(process.env.PF_BENCH_ROUNDS ?? 1);
 const BUDGET_MS = 8;
-
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  const m = s.length >> 1;
-  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
-};
-const percentile = (xs, p) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.ceil((p / 100) * s.length) - 1)];
-};
 
 // --- the game: seeded random legal moves, never ending early ------------------------------
 let seed = 20250101;
@@ -113,32 +104,11 @@ for (let k = 0; k < VARIATIONS; k++) {
 }
 
 // --- the page --------------------------------------------------------------------------
-const outDir = mkdtempSync(join(tmpdir(), 'pf-bench-analysis-'));
-await build({
-  root: UI,
-  configFile: join(UI, 'vite.config.ts'),
-  logLevel: 'error',
-  build: {
-    outDir,
-    emptyOutDir: true,
-    minify: !process.env.PF_BENCH_PROFILE,
-    rolldownOptions: { input: join(UI, 'bench/shellBench.html') },
-  },
+const bench = await benchPage('bench/shellBench.html', {
+  minify: !process.env.PF_BENCH_PROFILE,
+  keep: Boolean(process.env.PF_BENCH_PROFILE),
 });
-const page = readFileSync(join(outDir, 'bench/shellBench.html'));
-const server = createServer((req, res) => {
-  const url = new URL(req.url, 'http://x');
-  if (url.pathname.startsWith('/assets/')) {
-    const type = url.pathname.endsWith('.css') ? 'text/css' : 'text/javascript';
-    res.writeHead(200, { 'Content-Type': type });
-    res.end(readFileSync(join(outDir, url.pathname)));
-    return;
-  }
-  res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
-  res.end(page);
-});
-await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-const site = `http://127.0.0.1:${server.address().port}`;
+const site = bench.site;
 
 /** Runs in the page before its scripts: documents in memory, an engine that answers at once. */
 function fakeHost({ settingsText, table }) {
@@ -310,9 +280,7 @@ try {
   await context.close();
 } finally {
   await browser.close();
-  server.close();
-  if (!process.env.PF_BENCH_PROFILE) rmSync(outDir, { recursive: true, force: true });
-  else console.log('build kept in', outDir);
+  bench.close();
 }
 
 const all = [...results.forward, ...results.back];
@@ -326,20 +294,13 @@ console.log(
     ` ${p95 <= BUDGET_MS ? 'within' : 'ABOVE'}); forward p95 ${ms(percentile(results.forward, 95))},` +
     ` back p95 ${ms(percentile(results.back, 95))}; ${all.length} steps, driver alone ${ms(median(results.idle))}`,
 );
-const out = process.env.PAWNFORGE_BENCH_OUT;
-if (out) {
-  mkdirSync(out, { recursive: true });
-  writeFileSync(
-    join(out, 'analysis-stepping.json'),
-    JSON.stringify({
-      title: `Stepping through a ${PLIES}-ply game with ${VARIATIONS} variations: p95 main-thread time per step against the ${BUDGET_MS} ms budget`,
-      candidate: 'one step, p95',
-      baseline: `${BUDGET_MS} ms budget`,
-      candidateMedianMs: p95,
-      baselineMedianMs: BUDGET_MS,
-      cycles: all.length,
-      ratio: p95 / BUDGET_MS,
-      target: 1,
-    }),
-  );
-}
+writeResult('analysis-stepping', {
+  title: `Stepping through a ${PLIES}-ply game with ${VARIATIONS} variations: p95 main-thread time per step against the ${BUDGET_MS} ms budget`,
+  candidate: 'one step, p95',
+  baseline: `${BUDGET_MS} ms budget`,
+  candidateMedianMs: p95,
+  baselineMedianMs: BUDGET_MS,
+  cycles: all.length,
+  ratio: p95 / BUDGET_MS,
+  target: 1,
+});

@@ -9,45 +9,13 @@
 //
 // Usage: node ui/bench/backupRestore.mjs   (result also lands in $PAWNFORGE_BENCH_OUT)
 // PF_BENCH_PROFILE=1 prints where one restore's time goes instead.
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { build } from 'vite';
-import { launchBrowser, newContext } from '../e2e/support.mjs';
+import { benchPage, launchBrowser, median, newContext, writeResult } from './harness.mjs';
 
-const UI = fileURLToPath(new URL('..', import.meta.url));
 const CYCLES = Number(process.env.PF_BENCH_CYCLES ?? 6);
 const TARGET = 2;
 const TASK_BUDGET_MS = 50;
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  const m = s.length >> 1;
-  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
-};
-
-const outDir = mkdtempSync(join(tmpdir(), 'pf-bench-restore-'));
-await build({
-  root: UI,
-  configFile: join(UI, 'vite.config.ts'),
-  logLevel: 'error',
-  build: {
-    outDir,
-    emptyOutDir: true,
-    rolldownOptions: { input: join(UI, 'bench/backupRestore.html') },
-  },
-});
-const server = createServer((req, res) => {
-  const path = new URL(req.url, 'http://x').pathname;
-  const file = path.startsWith('/assets/') ? path : '/bench/backupRestore.html';
-  const type = file.endsWith('.html') ? 'text/html; charset=utf-8' : 'text/javascript';
-  res.writeHead(200, { 'Content-Type': type });
-  res.end(readFileSync(join(outDir, file)));
-});
-await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-
+const bench = await benchPage('bench/backupRestore.html');
 const browser = await launchBrowser();
 const context = await newContext(browser);
 await context.addInitScript(() => {
@@ -73,7 +41,7 @@ await context.addInitScript(() => {
 });
 const page = await context.newPage();
 const cdp = await context.newCDPSession(page);
-await page.goto(`http://127.0.0.1:${server.address().port}/`);
+await page.goto(`${bench.site}/`);
 await page.waitForFunction(() => window.__pfRestoreBench, null, { timeout: 300_000 });
 const megabytes = await page.evaluate(() => window.__pfRestoreBench.megabytes);
 
@@ -176,8 +144,7 @@ if (process.env.PF_BENCH_PROFILE) {
     console.log(`${task.ms.toFixed(0)} ms:`, top.map(([k, n]) => `${n}× ${k}`).join(' | '));
   }
   await browser.close();
-  server.close();
-  rmSync(outDir, { recursive: true, force: true });
+  bench.close();
   process.exit(0);
 }
 
@@ -195,8 +162,7 @@ for (let i = 0; i < CYCLES; i++) {
   ratios.push(Math.log(pair.candidate.ms / pair.baseline.ms));
 }
 await browser.close();
-server.close();
-rmSync(outDir, { recursive: true, force: true });
+bench.close();
 
 const c = got.candidate;
 const result = {
@@ -245,8 +211,4 @@ console.log(
     `${ms(result.storeWriteTaskMedianMs.wall)} wall ` +
     `(baseline's parse and write: ${ms(result.baselineTaskMedianMs.cpu)} running)`,
 );
-const out = process.env.PAWNFORGE_BENCH_OUT;
-if (out) {
-  mkdirSync(out, { recursive: true });
-  writeFileSync(join(out, `${result.id}.json`), `${JSON.stringify(result, null, 2)}\n`);
-}
+writeResult(result.id, result);

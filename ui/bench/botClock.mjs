@@ -6,51 +6,14 @@
 // refresh costs a bare page: in headless software rendering each new frame has a fixed price.
 //
 // Usage: node ui/bench/botClock.mjs   (result also lands in $PAWNFORGE_BENCH_OUT)
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { build } from 'vite';
-import { launchBrowser, newContext } from '../e2e/support.mjs';
+import { benchPage, launchBrowser, median, newContext, writeResult } from './harness.mjs';
 
-const UI = fileURLToPath(new URL('..', import.meta.url));
 const WINDOW_MS = Number(process.env.PF_BENCH_WINDOW_MS ?? 5000);
 const WINDOWS = Number(process.env.PF_BENCH_WINDOWS ?? 3);
 const BUDGET_MS_PER_S = 5;
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  const m = s.length >> 1;
-  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
-};
-
-const outDir = mkdtempSync(join(tmpdir(), 'pf-bench-clock-'));
-await build({
-  root: UI,
-  configFile: join(UI, 'vite.config.ts'),
-  logLevel: 'error',
-  // Unminified, so that the page can count redraws by component name.
-  build: {
-    outDir,
-    emptyOutDir: true,
-    minify: false,
-    rolldownOptions: { input: join(UI, 'bench/botClock.html') },
-  },
-});
-const server = createServer((req, res) => {
-  const path = new URL(req.url, 'http://x').pathname;
-  const file = path.startsWith('/assets/') ? path : '/bench/botClock.html';
-  const type = file.endsWith('.html')
-    ? 'text/html; charset=utf-8'
-    : file.endsWith('.css')
-      ? 'text/css'
-      : 'text/javascript';
-  res.writeHead(200, { 'Content-Type': type });
-  res.end(readFileSync(join(outDir, file)));
-});
-await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-
+// Unminified, so that the page can count redraws by component name.
+const bench = await benchPage('bench/botClock.html', { minify: false });
 const browser = await launchBrowser();
 
 const METRICS = ['TaskDuration', 'ScriptDuration', 'RecalcStyleDuration', 'LayoutDuration'];
@@ -102,7 +65,7 @@ async function measure(timeIdx, playerMs) {
   const context = await newContext(browser);
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
-  await page.goto(`http://127.0.0.1:${server.address().port}/`);
+  await page.goto(`${bench.site}/`);
   await page.waitForFunction(() => window.__pfClockBench, null, { timeout: 60_000 });
   await page.evaluate((i) => window.__pfClockBench.start(i), timeIdx);
   const result = await windows(page, cdp, async () => {
@@ -148,8 +111,7 @@ try {
   }
 } finally {
   await browser.close();
-  server.close();
-  rmSync(outDir, { recursive: true, force: true });
+  bench.close();
 }
 
 console.log(
@@ -176,22 +138,18 @@ for (const r of results) {
   );
 }
 // One budget result per clocked case, for the suite's summary.
-const out = process.env.PAWNFORGE_BENCH_OUT;
-if (out) {
-  mkdirSync(out, { recursive: true });
-  for (const r of results.filter((x) => x.bare)) {
-    const id = `bot-clock-${r.name.includes('below') ? 'low' : 'running'}`;
-    const result = {
-      kind: 'budget',
-      id,
-      title: `Bot game screen, ${r.name}: page work per second (board and move list redraws: ${r.renders.BoardViewImpl + r.renders.MoveList})`,
-      value: r.ownMsPerSecond,
-      unit: 'ms/s',
-      budget: BUDGET_MS_PER_S,
-      within:
-        r.ownMsPerSecond <= BUDGET_MS_PER_S && r.renders.BoardViewImpl + r.renders.MoveList === 0,
-      details: r,
-    };
-    writeFileSync(join(out, `${id}.json`), `${JSON.stringify(result, null, 2)}\n`);
-  }
+for (const r of results.filter((x) => x.bare)) {
+  const id = `bot-clock-${r.name.includes('below') ? 'low' : 'running'}`;
+  const result = {
+    kind: 'budget',
+    id,
+    title: `Bot game screen, ${r.name}: page work per second (board and move list redraws: ${r.renders.BoardViewImpl + r.renders.MoveList})`,
+    value: r.ownMsPerSecond,
+    unit: 'ms/s',
+    budget: BUDGET_MS_PER_S,
+    within:
+      r.ownMsPerSecond <= BUDGET_MS_PER_S && r.renders.BoardViewImpl + r.renders.MoveList === 0,
+    details: r,
+  };
+  writeResult(id, result);
 }

@@ -4,45 +4,20 @@
 // reads them through. Prints the median ratio and the 95th percentiles.
 //
 // Usage: node ui/bench/libraryModel.mjs   (result also lands in $PAWNFORGE_BENCH_OUT)
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { build } from 'vite';
-import { launchBrowser, newContext } from '../e2e/support.mjs';
+import {
+  benchPage,
+  launchBrowser,
+  median,
+  newContext,
+  percentile,
+  writeResult,
+} from './harness.mjs';
 
-const UI = fileURLToPath(new URL('..', import.meta.url));
 const CYCLES = Number(process.env.PF_BENCH_CYCLES ?? 30);
 const TARGET = 0.25;
+const p95 = (xs) => percentile(xs, 95);
 
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  const m = s.length >> 1;
-  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
-};
-const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.ceil(0.95 * xs.length) - 1];
-
-const outDir = mkdtempSync(join(tmpdir(), 'pf-bench-library-'));
-await build({
-  root: UI,
-  configFile: join(UI, 'vite.config.ts'),
-  logLevel: 'error',
-  build: {
-    outDir,
-    emptyOutDir: true,
-    rolldownOptions: { input: join(UI, 'bench/libraryModel.html') },
-  },
-});
-const server = createServer((req, res) => {
-  const path = new URL(req.url, 'http://x').pathname;
-  const file = path.startsWith('/assets/') ? path : '/bench/libraryModel.html';
-  const type = file.endsWith('.html') ? 'text/html; charset=utf-8' : 'text/javascript';
-  res.writeHead(200, { 'Content-Type': type });
-  res.end(readFileSync(join(outDir, file)));
-});
-await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-
+const bench = await benchPage('bench/libraryModel.html');
 const browser = await launchBrowser();
 const context = await newContext(browser);
 await context.addInitScript(() => {
@@ -56,7 +31,7 @@ await context.addInitScript(() => {
   Object.defineProperty(window, '__PAWNFORGE_HOST__', { value: Object.freeze({ invoke }) });
 });
 const page = await context.newPage();
-await page.goto(`http://127.0.0.1:${server.address().port}/`);
+await page.goto(`${bench.site}/`);
 await page.waitForFunction(() => window.__pfLibraryBench, null, { timeout: 300_000 });
 const { megabytes, games } = await page.evaluate(() => window.__pfLibraryBench);
 
@@ -77,8 +52,7 @@ for (let i = 0; i < CYCLES; i++) {
   ratios.push(Math.log(Math.max(got.candidate, 0.05) / Math.max(got.baseline, 0.05)));
 }
 await browser.close();
-server.close();
-rmSync(outDir, { recursive: true, force: true });
+bench.close();
 
 const result = {
   id: 'library-update-20000',
@@ -97,8 +71,4 @@ console.log(
     `${result.baselineMedianMs.toFixed(2)} ms, p95 ${p95(cost.baseline).toFixed(2)} ms\n` +
     `  ratio ${result.ratio.toFixed(3)} (target ≤ ${TARGET})`,
 );
-const out = process.env.PAWNFORGE_BENCH_OUT;
-if (out) {
-  mkdirSync(out, { recursive: true });
-  writeFileSync(join(out, `${result.id}.json`), `${JSON.stringify(result, null, 2)}\n`);
-}
+writeResult(result.id, result);

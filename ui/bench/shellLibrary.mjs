@@ -14,31 +14,23 @@
 //
 // Usage: node ui/bench/shellLibrary.mjs   (results also land in $PAWNFORGE_BENCH_OUT)
 // PF_BENCH_PROFILE=candidate|baseline|startup prints where the time goes instead.
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { build } from 'vite';
-import { deadAddress, launchBrowser, newContext } from '../e2e/support.mjs';
+import { readFileSync } from 'node:fs';
+import {
+  benchPage,
+  deadAddress,
+  launchBrowser,
+  median,
+  newContext,
+  percentile,
+  writeResult,
+} from './harness.mjs';
 
-const UI = fileURLToPath(new URL('..', import.meta.url));
 const GAMES = 20000;
 const UPDATE_CYCLES = Number(process.env.PF_BENCH_CYCLES ?? 30);
 const STARTUP_CYCLES = Number(process.env.PF_BENCH_STARTUPS ?? 8);
 const PROFILE = process.env.PF_BENCH_PROFILE;
 const FRAME_BUDGET_MS = 16;
 const STARTUP_TARGET = 1.3;
-
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  const m = s.length >> 1;
-  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
-};
-const percentile = (xs, p) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.ceil((p / 100) * s.length) - 1)];
-};
 
 // --- the library -------------------------------------------------------------------------
 const fixture = readFileSync(new URL('./fixtures/game-60-moves.pgn', import.meta.url), 'utf8');
@@ -82,33 +74,9 @@ function libraryText(sans, games) {
 const LIBRARY_MB = libraryText(SANS, GAMES).length / 1e6;
 
 // --- the page and its fake host ----------------------------------------------------------
-const outDir = mkdtempSync(join(tmpdir(), 'pf-bench-shell-'));
-await build({
-  root: UI,
-  configFile: join(UI, 'vite.config.ts'),
-  logLevel: 'error',
-  build: {
-    outDir,
-    emptyOutDir: true,
-    rolldownOptions: { input: join(UI, 'bench/shellBench.html') },
-  },
-});
-const page = readFileSync(join(outDir, 'bench/shellBench.html'));
+const bench = await benchPage('bench/shellBench.html');
+const site = bench.site;
 const settingsText = JSON.stringify({ serverUrl: await deadAddress() });
-
-const server = createServer((req, res) => {
-  const url = new URL(req.url, 'http://x');
-  if (url.pathname.startsWith('/assets/')) {
-    const type = url.pathname.endsWith('.css') ? 'text/css' : 'text/javascript';
-    res.writeHead(200, { 'Content-Type': type });
-    res.end(readFileSync(join(outDir, url.pathname)));
-    return;
-  }
-  res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
-  res.end(page);
-});
-await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-const site = `http://127.0.0.1:${server.address().port}`;
 
 /**
  * Runs in the page before its scripts. The host holds the documents in memory, built here
@@ -328,8 +296,7 @@ try {
   }
 } finally {
   await browser.close();
-  server.close();
-  rmSync(outDir, { recursive: true, force: true });
+  bench.close();
 }
 if (PROFILE) process.exit(0);
 
@@ -367,37 +334,27 @@ for (const [host, label] of [
   );
 }
 
-const out = process.env.PAWNFORGE_BENCH_OUT;
-if (out) {
-  mkdirSync(out, { recursive: true });
-  for (const host of ['bare', 'json']) {
-    const { update: u, startup: s } = results[host];
-    const tag = host === 'bare' ? 'page work only' : 'with the JSON bridge';
-    writeFileSync(
-      join(out, `shell-startup-${host}.json`),
-      JSON.stringify({
-        title: `Start-up (script start to the home screen's first paint), ${GAMES} games vs none (${tag})`,
-        candidate: `${GAMES} games`,
-        baseline: 'empty library',
-        candidateMedianMs: s.full,
-        baselineMedianMs: s.empty,
-        cycles: STARTUP_CYCLES,
-        ratio: s.ratio,
-        target: STARTUP_TARGET,
-      }),
-    );
-    writeFileSync(
-      join(out, `shell-library-update-${host}.json`),
-      JSON.stringify({
-        title: `One library update, ${GAMES} games: p95 main-thread time against the ${FRAME_BUDGET_MS} ms budget (${tag}; naive rewrite p95 ${ms(u.baseline.p95)})`,
-        candidate: 'library upsert, p95',
-        baseline: `${FRAME_BUDGET_MS} ms budget`,
-        candidateMedianMs: u.candidate.p95,
-        baselineMedianMs: FRAME_BUDGET_MS,
-        cycles: UPDATE_CYCLES,
-        ratio: u.candidate.p95 / FRAME_BUDGET_MS,
-        target: 1,
-      }),
-    );
-  }
+for (const host of ['bare', 'json']) {
+  const { update: u, startup: s } = results[host];
+  const tag = host === 'bare' ? 'page work only' : 'with the JSON bridge';
+  writeResult(`shell-startup-${host}`, {
+    title: `Start-up (script start to the home screen's first paint), ${GAMES} games vs none (${tag})`,
+    candidate: `${GAMES} games`,
+    baseline: 'empty library',
+    candidateMedianMs: s.full,
+    baselineMedianMs: s.empty,
+    cycles: STARTUP_CYCLES,
+    ratio: s.ratio,
+    target: STARTUP_TARGET,
+  });
+  writeResult(`shell-library-update-${host}`, {
+    title: `One library update, ${GAMES} games: p95 main-thread time against the ${FRAME_BUDGET_MS} ms budget (${tag}; naive rewrite p95 ${ms(u.baseline.p95)})`,
+    candidate: 'library upsert, p95',
+    baseline: `${FRAME_BUDGET_MS} ms budget`,
+    candidateMedianMs: u.candidate.p95,
+    baselineMedianMs: FRAME_BUDGET_MS,
+    cycles: UPDATE_CYCLES,
+    ratio: u.candidate.p95 / FRAME_BUDGET_MS,
+    target: 1,
+  });
 }

@@ -2,18 +2,16 @@
 // a pasted game is reviewed, its verdicts walked through, the better move previewed and tried.
 // Skipped when the server has not been built (build/server/pawnforge-server).
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
-import { join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
-import { DIST, launchBrowser, newContext, withSettings } from './support.mjs';
+import {
+  launchBrowser,
+  newContext,
+  SERVER,
+  serverBuilt,
+  startCompanionServer,
+  withSettings,
+} from './support.mjs';
 
-const ROOT = resolve(fileURLToPath(new URL('.', import.meta.url)), '..', '..');
-const SERVER = resolve(
-  process.env.PF_SERVER_BINARY ??
-    join(ROOT, process.env.PAWNFORGE_BUILD ?? 'build', 'server', 'pawnforge-server'),
-);
 const WAIT = { timeout: 60_000 };
 
 // Paris 1858, the Opera game.
@@ -32,38 +30,18 @@ let server;
 let base;
 let browser;
 
-function startServer() {
-  return new Promise((ok, fail) => {
-    const child = spawn(
-      SERVER,
-      ['--port', '0', '--bind', '127.0.0.1', '--engines', '1', '--ui', DIST],
-      {
-        stdio: ['ignore', 'pipe', 'inherit'],
-      },
-    );
-    let out = '';
-    child.stdout.on('data', (chunk) => {
-      out += chunk;
-      const m = out.match(/http:\/\/localhost:(\d+)\//);
-      if (m) ok({ child, base: `http://127.0.0.1:${m[1]}` });
-    });
-    child.on('exit', (code) => fail(new Error(`server exited (${code}): ${out}`)));
-  });
-}
-
-const built = existsSync(SERVER) && existsSync(join(DIST, 'index.html'));
-
 describe(
   'analysis board against the companion server',
-  { skip: !built && `${SERVER} missing` },
+  { skip: !serverBuilt && `${SERVER} missing` },
   () => {
     before(async () => {
-      ({ child: server, base } = await startServer());
+      server = await startCompanionServer();
+      base = server.base;
       browser = await launchBrowser();
     });
     after(async () => {
       await browser?.close();
-      server?.kill('SIGTERM');
+      await server?.stop();
     });
 
     it('reviews a pasted game, walks its mistakes, previews and tries the better move', async (t) => {

@@ -3,17 +3,23 @@
 // library, a diagnosis of 10 games and one of its blunders opened as an exercise.
 // Skipped when the server and the stand-in have not been built.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
-import { DIST, launchBrowser, newContext, withSettings } from './support.mjs';
+import {
+  BUILD,
+  launchBrowser,
+  newContext,
+  ROOT,
+  SERVER,
+  serverBuilt,
+  startCompanionServer,
+  startProgram,
+  stopProgram,
+  withSettings,
+} from './support.mjs';
 
-const ROOT = resolve(fileURLToPath(new URL('.', import.meta.url)), '..', '..');
-const BUILD = resolve(ROOT, process.env.PAWNFORGE_BUILD ?? 'build');
-const SERVER = resolve(process.env.PF_SERVER_BINARY ?? join(BUILD, 'server', 'pawnforge-server'));
 const FAKE = resolve(
   process.env.PF_FAKE_CHESSCOM ?? join(BUILD, 'server', 'tests', 'pf_fake_chesscom'),
 );
@@ -28,21 +34,7 @@ const PNG = Buffer.from(
   'base64',
 );
 
-/** Starts a program and resolves with the first match of `pattern` in its output. */
-function startProgram(path, args, pattern) {
-  return new Promise((ok, fail) => {
-    const child = spawn(path, args, { stdio: ['ignore', 'pipe', 'inherit'] });
-    let out = '';
-    child.stdout.on('data', (chunk) => {
-      out += chunk;
-      const m = out.match(pattern);
-      if (m) ok({ child, match: m });
-    });
-    child.on('exit', (code) => fail(new Error(`${path} exited (${code}): ${out}`)));
-  });
-}
-
-const built = existsSync(SERVER) && existsSync(FAKE) && existsSync(join(DIST, 'index.html'));
+const built = serverBuilt && existsSync(FAKE);
 
 describe(
   'Chess.com account, library and diagnosis against the companion server',
@@ -61,19 +53,18 @@ describe(
         /(http:\/\/127\.0\.0\.1:\d+\/pub)/,
       );
       state = mkdtempSync(join(tmpdir(), 'pf-chesscom-e2e-'));
-      const args = ['--port', '0', '--bind', '127.0.0.1', '--engines', '2', '--ui', DIST];
-      server = await startProgram(
-        SERVER,
-        [...args, '--state', state, '--chesscom-api', fake.match[1]],
-        /http:\/\/localhost:(\d+)\//,
-      );
-      base = `http://127.0.0.1:${server.match[1]}`;
+      server = await startCompanionServer({
+        engines: 2,
+        state,
+        args: ['--chesscom-api', fake.match[1]],
+      });
+      base = server.base;
       browser = await launchBrowser();
     });
     after(async () => {
       await browser?.close();
-      server?.child.kill('SIGTERM');
-      fake?.child.kill('SIGTERM');
+      await server?.stop();
+      await stopProgram(fake?.child);
       if (state) rmSync(state, { recursive: true, force: true });
     });
 

@@ -154,12 +154,14 @@ describe('desktop mode', () => {
     const page = await openDesktop(t);
     await page.locator('button[title="Couper les sons"]').click();
     await page.locator('button[title="Activer les sons"]').waitFor(WAIT);
-    const stored = await page.evaluate(async () => {
-      for (let i = 0; i < 100 && !window.__hostCalls.some(([n]) => n === 'store_write'); i++) {
-        await new Promise((r) => setTimeout(r, 50));
-      }
-      return JSON.parse(window.__hostFiles.get('pawnforge_settings_v1'));
-    });
+    await page.waitForFunction(
+      () => window.__hostCalls.some(([n]) => n === 'store_write'),
+      null,
+      WAIT,
+    );
+    const stored = await page.evaluate(() =>
+      JSON.parse(window.__hostFiles.get('pawnforge_settings_v1')),
+    );
     assert.equal(stored.muted, true);
     assert.equal(stored.name, 'Hôte');
   });
@@ -178,14 +180,15 @@ describe('desktop mode', () => {
       .getByRole('button', { name: 'Supprimer' })
       .click();
     await page.getByText('Anand').waitFor({ state: 'detached', ...WAIT });
-    const { call, list } = await page.evaluate(async () => {
-      const find = () => window.__hostCalls.find(([n]) => n === 'store_delete_records');
-      for (let i = 0; i < 100 && !find(); i++) await new Promise((r) => setTimeout(r, 50));
-      return {
-        call: find()?.[2],
-        list: JSON.parse(window.__hostFiles.get('pawnforge_saved_games_v1')),
-      };
-    });
+    await page.waitForFunction(
+      () => window.__hostCalls.some(([n]) => n === 'store_delete_records'),
+      null,
+      WAIT,
+    );
+    const { call, list } = await page.evaluate(() => ({
+      call: window.__hostCalls.find(([n]) => n === 'store_delete_records')[2],
+      list: JSON.parse(window.__hostFiles.get('pawnforge_saved_games_v1')),
+    }));
     assert.deepEqual(call, { key: 'pawnforge_saved_games_v1', id: 'import_1600000000000' });
     assert.deepEqual(
       list.map((g) => g.id),

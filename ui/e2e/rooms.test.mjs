@@ -4,89 +4,45 @@
 // Skipped when the server has not been built (build/server/pawnforge-server).
 // PF_E2E_SHOTS=dir keeps screenshots of both pages along the way.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { createServer } from 'node:net';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { clickMove, DIST, launchBrowser, newContext, withSettings } from './support.mjs';
+import {
+  clickMove,
+  freePort,
+  launchBrowser,
+  newContext,
+  SERVER,
+  serverBuilt,
+  startCompanionServer,
+  waitUntil,
+  withSettings,
+} from './support.mjs';
 
-const ROOT = resolve(fileURLToPath(new URL('.', import.meta.url)), '..', '..');
-const SERVER = resolve(
-  process.env.PF_SERVER_BINARY ??
-    join(ROOT, process.env.PAWNFORGE_BUILD ?? 'build', 'server', 'pawnforge-server'),
-);
 const SHOTS = process.env.PF_E2E_SHOTS;
 // Generous: two loaded cores build, test and browse at the same time.
 const WAIT = { timeout: 30_000 };
 
-/** A loopback port free right now; the server is started on it twice, so not port 0. */
-function freePort() {
-  return new Promise((ok, fail) => {
-    const probe = createServer();
-    probe.once('error', fail);
-    probe.listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => ok(port));
-    });
-  });
-}
-
-/** The companion server on `port`, serving the built interface, its rooms kept in `state`. */
-function startServer(port, state) {
-  return new Promise((ok, fail) => {
-    const child = spawn(
-      SERVER,
-      [
-        '--port',
-        String(port),
-        '--bind',
-        '127.0.0.1',
-        '--engines',
-        '1',
-        '--ui',
-        DIST,
-        '--state',
-        state,
-      ],
-      { stdio: ['ignore', 'pipe', 'inherit'] },
-    );
-    let out = '';
-    child.stdout.on('data', (chunk) => {
-      out += chunk;
-      if (/http:\/\/localhost:\d+\//.test(out)) ok(child);
-    });
-    child.on('exit', (code) => fail(new Error(`server exited (${code}): ${out}`)));
-  });
-}
+/** The companion server on `port` (the same one again after a restart), its rooms kept in `state`. */
+const startServer = (port, state) => startCompanionServer({ port, state });
 
 // The server writes its rooms to SQLite some milliseconds after it relays a move, so a crash
 // keeps what the journal holds by then: waits until the room's moves are written there.
 async function journalHolds(dir, moves) {
   const want = JSON.stringify(moves);
-  for (const end = Date.now() + 10_000; Date.now() < end;) {
-    const rows = execFileSync(
-      'sqlite3',
-      [join(dir, 'rooms.sqlite'), 'SELECT snapshot FROM rooms'],
-      { encoding: 'utf8' },
-    );
-    if (rows.split('\n').some((row) => row.includes(`"movesUci":${want}`))) return;
-    await new Promise((r) => setTimeout(r, 20));
-  }
-  throw new Error(`the room journal never held ${want}`);
+  await waitUntil(
+    `the room journal holding ${want}`,
+    () =>
+      execFileSync('sqlite3', [join(dir, 'rooms.sqlite'), 'SELECT snapshot FROM rooms'], {
+        encoding: 'utf8',
+      })
+        .split('\n')
+        .some((row) => row.includes(`"movesUci":${want}`)),
+    10_000,
+  );
 }
-
-function stopServer(child, signal) {
-  if (!child || child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
-  return new Promise((ok) => {
-    child.once('exit', () => ok());
-    child.kill(signal);
-  });
-}
-
-const built = existsSync(SERVER) && existsSync(join(DIST, 'index.html'));
 
 let server;
 let port;
@@ -145,7 +101,7 @@ async function seenEverywhere(pages, san) {
   }
 }
 
-describe('online room between two pages', { skip: !built && `${SERVER} missing` }, () => {
+describe('online room between two pages', { skip: !serverBuilt && `${SERVER} missing` }, () => {
   before(async () => {
     port = await freePort();
     base = `http://127.0.0.1:${port}`;
@@ -155,7 +111,7 @@ describe('online room between two pages', { skip: !built && `${SERVER} missing` 
   });
   after(async () => {
     await browser?.close();
-    await stopServer(server, 'SIGTERM');
+    await server?.stop('SIGTERM');
     if (stateDir) rmSync(stateDir, { recursive: true, force: true });
   });
 
@@ -209,7 +165,7 @@ describe('online room between two pages', { skip: !built && `${SERVER} missing` 
 
     // The server drops out and comes back on the same state folder: both pages rejoin alone.
     await journalHolds(stateDir, ['f2f3', 'e7e5']);
-    await stopServer(server, 'SIGKILL');
+    await server.stop('SIGKILL');
     for (const page of pages)
       await page.getByText('Connexion perdue, reconnexion...').waitFor(WAIT);
     await shot(white, '3-white-reconnecting');
@@ -271,14 +227,9 @@ describe('online room between two pages', { skip: !built && `${SERVER} missing` 
     await seenEverywhere([black], 'e4');
     await white.locator('header button[title="Jouer"]').click();
     const back = white.getByRole('button', { name: `Revenir à la salle ${code}` });
+    // One click, right after the library was opened and left: the room shows.
     await back.click();
-    // In full runs the first click sometimes leaves the home screen in place (under
-    // investigation); the room must show after at most a second one.
-    await white
-      .locator('cg-board:visible')
-      .first()
-      .waitFor({ timeout: 5000 })
-      .catch(() => back.click());
+    await white.locator('cg-board:visible').first().waitFor(WAIT);
     await seenEverywhere([white], 'e4');
     await clickMove(white, 'e7', 'e5', 'black');
     await seenEverywhere(pages, 'e5');

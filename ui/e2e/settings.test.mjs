@@ -142,6 +142,9 @@ describe('settings screen', () => {
 
   it('animates moves at the shortest animation setting, and not at all at zero', async (t) => {
     const page = await openSettings(t);
+    // Whether the move was drawn through animated frames: an animation starts in the frame that
+    // first draws the move and the piece stands still on its square only once it is over, so
+    // what was seen by then is the whole answer.
     const animated = async (from, to) => {
       await page.locator('cg-board').evaluate((board) => {
         window.__pfAnimated = false;
@@ -150,7 +153,14 @@ describe('settings screen', () => {
         }).observe(board, { subtree: true, attributes: true, attributeFilter: ['class'] });
       });
       await clickMove(page, from, to);
-      await page.waitForTimeout(400);
+      await page.waitForFunction(
+        (square) =>
+          [...document.querySelectorAll('cg-board piece')].some(
+            (piece) => piece.cgKey === square && !piece.classList.contains('anim'),
+          ),
+        to,
+        WAIT,
+      );
       return page.evaluate(() => window.__pfAnimated);
     };
     for (const [ms, text, move, expected] of [

@@ -10,6 +10,7 @@ import {
   launchBrowser,
   newContext,
   serveDist,
+  waitUntil,
   withSettings,
 } from './support.mjs';
 
@@ -192,7 +193,7 @@ describe('server status badge', () => {
       const badge = page.getByTestId('offline-badge');
       if (offline) {
         // The first check has to be answered (or refused) before its verdict counts.
-        if (fake) await waitUntil(() => fake.seen.length > 0);
+        if (fake) await waitUntil('the health check', () => fake.seen.length > 0);
         await badge.waitFor(WAIT);
         assert.equal(await badge.textContent(), 'Hors-ligne');
       } else {
@@ -204,11 +205,3 @@ describe('server status badge', () => {
     });
   }
 });
-
-async function waitUntil(test, ms = 30_000) {
-  const end = Date.now() + ms;
-  while (!test()) {
-    if (Date.now() > end) throw new Error('condition not met in time');
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}

@@ -1,7 +1,10 @@
-// Shared pieces of the browser tests: the built page on a local static server, Debian's
-// Chromium driven by playwright-core, and tiny fake services on loopback.
+// Shared pieces of the browser tests: the built page on a local static server, the companion
+// server and other programs started on loopback, Debian's Chromium driven by playwright-core,
+// tiny fake services, and bounded waits.
+import { spawn } from 'node:child_process';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { createServer as createNetServer } from 'node:net';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { after } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -11,6 +14,13 @@ import { assertLoopbackOnly, blockedRequests, guardBrowser } from './loopback.mj
 const HERE = fileURLToPath(new URL('.', import.meta.url));
 export const DIST = resolve(process.env.PF_UI_DIST ?? join(HERE, '..', 'dist'));
 export const CHROMIUM = process.env.PF_CHROMIUM ?? '/usr/bin/chromium';
+export const ROOT = resolve(HERE, '..', '..');
+export const BUILD = resolve(ROOT, process.env.PAWNFORGE_BUILD ?? 'build');
+export const SERVER = resolve(
+  process.env.PF_SERVER_BINARY ?? join(BUILD, 'server', 'pawnforge-server'),
+);
+/** The companion server and the built page are there: the tests needing them can run. */
+export const serverBuilt = existsSync(SERVER) && existsSync(join(DIST, 'index.html'));
 
 /**
  * Flags of every test browser. No name resolves but loopback's, so not even a DNS query leaves
@@ -174,4 +184,71 @@ export async function clickMove(page, from, to, orientation = 'white') {
   const b = await squareCenter(page, to, orientation);
   await page.mouse.click(a.x, a.y);
   await page.mouse.click(b.x, b.y);
+}
+
+/**
+ * Waits until `test` (sync or async) gives something truthy and returns it; past `ms` fails with
+ * what was awaited. For readiness only: an absence is proven by an event, never by waiting.
+ */
+export async function waitUntil(what, test, ms = 30_000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = await test();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`still waiting after ${ms} ms for ${what}`);
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
+
+/** A loopback port free right now (for a program started on it more than once). */
+export function freePort() {
+  return new Promise((ok, fail) => {
+    const probe = createNetServer();
+    probe.once('error', fail);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => ok(port));
+    });
+  });
+}
+
+/**
+ * Starts a program and resolves once its standard output matches `pattern`, with the child and
+ * the match; fails if it exits first.
+ */
+export function startProgram(path, args, pattern) {
+  return new Promise((ok, fail) => {
+    const child = spawn(path, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+    let out = '';
+    child.stdout.on('data', (chunk) => {
+      out += chunk;
+      const match = out.match(pattern);
+      if (match) ok({ child, match });
+    });
+    child.on('exit', (code) => fail(new Error(`${path} exited (${code}): ${out}`)));
+  });
+}
+
+/** Ends a started program with `signal` and resolves once it has exited. */
+export function stopProgram(child, signal = 'SIGTERM') {
+  if (!child || child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  return new Promise((ok) => {
+    child.once('exit', () => ok());
+    child.kill(signal);
+  });
+}
+
+/**
+ * The companion server on loopback serving the built page, with its address (`base`).
+ * `port`: 0 for any; `state`: folder of its rooms journal; `args`: more options.
+ */
+export async function startCompanionServer({ port = 0, engines = 1, state, args = [] } = {}) {
+  const options = ['--port', String(port), '--bind', '127.0.0.1', '--engines', String(engines)];
+  options.push('--ui', DIST, ...(state ? ['--state', state] : []), ...args);
+  const { child, match } = await startProgram(SERVER, options, /http:\/\/localhost:(\d+)\//);
+  return {
+    child,
+    base: `http://127.0.0.1:${match[1]}`,
+    stop: (signal) => stopProgram(child, signal),
+  };
 }

@@ -4,11 +4,14 @@
 #include "automation.h"
 #include "bridge.h"
 #include "navigation.h"
-#include "paint_probe.h"
 #include "paths.h"
-#include "request_log.h"
 #include "scheme.h"
 #include "window_icon.h"
+
+#ifdef PAWNFORGE_PROBES
+#include "paint_probe.h"
+#include "request_log.h"
+#endif
 
 namespace pawnforge {
 
@@ -41,7 +44,9 @@ void createMainWindow(HostContext& host, bool automated) {
   registerAppScheme(host);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   installBridge(host, content);
+#ifdef PAWNFORGE_PROBES
   if (paintProbeRequested()) installPaintProbe(content);
+#endif
 
   host.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", host.webContext,
                                            "user-content-manager", content,
@@ -49,7 +54,9 @@ void createMainWindow(HostContext& host, bool automated) {
   g_object_unref(content);
   if (automated) allowAutomation(host);
   guardNavigation(host);
+#ifdef PAWNFORGE_PROBES
   installRequestLog(host.view);
+#endif
   g_signal_connect(host.view, "close", G_CALLBACK(onViewClose), &host);
 
   host.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

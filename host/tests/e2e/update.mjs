@@ -21,11 +21,11 @@ import {
   writeFileSync,
 } from 'node:fs';
 import { createServer as createHttpsServer } from 'node:https';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { offMachine } from '../../../ui/e2e/loopback.mjs';
+import { startDriver, until } from './driver.mjs';
 
 const [program, signRelease] = process.argv.slice(2);
 assert.ok(program && existsSync(program), `program not found: ${program}`);
@@ -35,7 +35,6 @@ const marker = join(dirname(fileURLToPath(import.meta.url)), '../../packaging/ar
 const scratch = mkdtempSync(join(tmpdir(), 'pawnforge-update-e2e-'));
 const at = (...parts) => join(scratch, ...parts);
 const run = (file, args) => execFileSync(file, args, { stdio: ['ignore', 'pipe', 'pipe'] });
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // --- Trust: a certificate authority and a server certificate for 127.0.0.1 -----------------------
 mkdirSync(at('tls'));
@@ -170,58 +169,20 @@ const programEnv = {
 };
 
 // --- WebDriver ------------------------------------------------------------------------------------
-const freePort = () =>
-  new Promise((resolve) => {
-    const probe = createServer().listen(0, '127.0.0.1', () => {
-      const { port } = probe.address();
-      probe.close(() => resolve(port));
-    });
-  });
-const port = await freePort();
-const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
-  env: programEnv,
-  stdio: ['ignore', 'inherit', 'inherit'],
-});
-const base = `http://127.0.0.1:${port}`;
+const driver = await startDriver(programEnv);
+const { inPage, find, click } = driver;
 
-async function call(method, path, body) {
-  const response = await fetch(base + path, {
-    method,
-    headers: { 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const reply = await response.json();
-  if (!response.ok) throw new Error(`${method} ${path}: ${JSON.stringify(reply.value)}`);
-  return reply.value;
-}
-
-let session = null;
-const inPage = async (script) =>
-  (await call('POST', `/session/${session}/execute/sync`, { script, args: [] })) ?? null;
-
-// Reads the page until `read` gives something other than null, for at most `seconds`.
-async function until(what, read, seconds = 60) {
-  for (const end = Date.now() + seconds * 1000; Date.now() < end; await sleep(100)) {
-    const value = await read();
-    if (value !== null && value !== undefined) return value;
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
-
-const banner = () =>
-  inPage(`const b = document.querySelector('[data-testid="update-banner"]');
+const banner = async () =>
+  (
+    await inPage(`const b = document.querySelector('[data-testid="update-banner"]');
     if (!b) return null;
     const button = b.querySelector('button');
     return { text: b.innerText, button: button.textContent.trim(), disabled: button.disabled,
-             alert: b.querySelector('[role="alert"]')?.textContent ?? null };`);
+             alert: b.querySelector('[role="alert"]')?.textContent ?? null };`)
+  ).value;
 
 async function pressInstall() {
-  const found = await call('POST', `/session/${session}/element`, {
-    using: 'xpath',
-    value: "//section[@data-testid='update-banner']//button",
-  });
-  const id = Object.values(found)[0];
-  await call('POST', `/session/${session}/element/${id}/click`, {});
+  await click(await find("//section[@data-testid='update-banner']//button"));
 }
 
 const installed = () => readdirSync(installDir).sort();
@@ -232,15 +193,7 @@ const cached = () =>
 
 let failure = null;
 try {
-  await until('the WebDriver server', () => call('GET', '/status').catch(() => null));
-  const created = await call('POST', '/session', {
-    capabilities: {
-      alwaysMatch: {
-        'webkitgtk:browserOptions': { binary: join(installDir, 'pawnforge'), args: [] },
-      },
-    },
-  });
-  session = created.sessionId;
+  await driver.open(join(installDir, 'pawnforge'));
 
   // The home screen asks for a release as it is shown.
   const offered = await until('the update banner', banner);
@@ -299,8 +252,7 @@ try {
 } catch (err) {
   failure = err;
 } finally {
-  if (session) await call('DELETE', `/session/${session}`).catch(() => {});
-  driver.kill();
+  await driver.quit();
   server.closeAllConnections();
   server.close();
 }
@@ -311,7 +263,7 @@ for (let tries = 0; tries < 50; tries++) {
     rmSync(scratch, { recursive: true, force: true });
     break;
   } catch {
-    await sleep(200);
+    await new Promise((r) => setTimeout(r, 200));
   }
 }
 if (failure) {

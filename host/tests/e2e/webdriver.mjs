@@ -18,10 +18,10 @@ import {
   rmSync,
   writeFileSync,
 } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { offMachine } from '../../../ui/e2e/loopback.mjs';
+import { freePort, startDriver, until } from './driver.mjs';
 
 const program = process.argv[2];
 assert.ok(program && existsSync(program), `program not found: ${program}`);
@@ -37,6 +37,7 @@ mkdirSync(configHome);
 writeFileSync(join(configHome, 'user-dirs.dirs'), `XDG_DOCUMENTS_DIR="${documents}"\n`);
 // Every request the page makes lands here; the last check proves none left the machine.
 const requestLog = join(scratch, 'requests.log');
+const requests = () => (existsSync(requestLog) ? readFileSync(requestLog, 'utf8').split('\n') : []);
 const programEnv = {
   ...process.env,
   XDG_DATA_HOME: dataHome,
@@ -54,14 +55,6 @@ const OPERA = `[White "Paul Morphy"]
 1. e4 e5 2. Nf3 d6 3. d4 Bg4 4. dxe5 Bxf3 5. Qxf3 dxe5 6. Bc4 Nf6 7. Qb3 Qe7
 8. Nc3 c6 9. Bg5 b5 10. Nxb5 cxb5 11. Bxb5+ Nbd7 12. O-O-O Rd8 13. Rxd7 Rxd7
 14. Rd1 Qe6 15. Bxd7+ Nxd7 16. Qb8+ Nxb8 17. Rd8# 1-0`;
-const freePort = () =>
-  new Promise((resolve) => {
-    const server = createServer().listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-
 // The companion server is never reached: its address is a loopback port nobody listens on, so
 // every engine search (bot moves, hints, reviews) is the local Stockfish's.
 const deadServer = `http://127.0.0.1:${await freePort()}`;
@@ -78,42 +71,8 @@ earlierLibrary[1] = { ...earlierLibrary[1], inProgress: true, resultLabel: 'En c
 delete earlierLibrary[1].playerResult;
 writeFileSync(join(storeDir, 'pawnforge_saved_games_v1.json'), JSON.stringify(earlierLibrary));
 
-const port = await freePort();
-const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
-  env: programEnv,
-  stdio: ['ignore', 'inherit', 'inherit'],
-});
-const base = `http://127.0.0.1:${port}`;
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function call(method, path, body) {
-  const response = await fetch(base + path, {
-    method,
-    headers: { 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const reply = await response.json();
-  if (!response.ok) throw new Error(`${method} ${path}: ${JSON.stringify(reply.value)}`);
-  return reply.value;
-}
-
-let session = null;
-
-const until = async (what, test, ms = 60000) => {
-  for (const end = Date.now() + ms; Date.now() < end; await sleep(200)) {
-    const value = await test();
-    if (value) return value;
-  }
-  throw new Error(`timed out waiting for ${what}`);
-};
-
-const element = async (xpath) =>
-  Object.values(await call('POST', `/session/${session}/element`, { using: 'xpath', value: xpath }))[0];
-const clickButton = async (label) => {
-  const id = await element(`//button[normalize-space()="${label}"]`);
-  await call('POST', `/session/${session}/element/${id}/click`, {});
-};
-const pageText = async () => (await inPage('return document.body.innerText;')).value;
+const driver = await startDriver(programEnv);
+const { inSession, inPage, find, click, clickButton, pageText } = driver;
 
 /** Drags a piece with the pointer, as a user does (board seen from White). */
 async function drag(from, to) {
@@ -129,7 +88,7 @@ async function drag(from, to) {
   });
   const a = at(from);
   const b = at(to);
-  await call('POST', `/session/${session}/actions`, {
+  await inSession('POST', `/actions`, {
     actions: [
       {
         type: 'pointer',
@@ -145,7 +104,7 @@ async function drag(from, to) {
       },
     ],
   });
-  await call('DELETE', `/session/${session}/actions`);
+  await inSession('DELETE', `/actions`);
 }
 
 /** The moves the bot game's list shows. */
@@ -228,10 +187,11 @@ async function botGame() {
   // The engine dies while idle (no CPU time used for a while, so the board's analysis is
   // over): the bot's next search fails, the game waits with a message.
   const engine = await until('the engine at rest', async () => {
-    const before = descendants(driver.pid, 'stockfish');
+    const before = descendants(driver.child.pid, 'stockfish');
     if (before.length !== 1) return null;
-    await sleep(1500);
-    const after = descendants(driver.pid, 'stockfish');
+    // No event says the page's searches are over; 1.5 s without CPU time stands for it.
+    await new Promise((r) => setTimeout(r, 1500));
+    const after = descendants(driver.child.pid, 'stockfish');
     return after.length === 1 && after[0].pid === before[0].pid && after[0].cpu === before[0].cpu
       ? after[0]
       : null;
@@ -245,7 +205,7 @@ async function botGame() {
   // "Réessayer" starts a fresh engine and the game goes on.
   await clickButton('Réessayer');
   await waitForMoves(6);
-  assert.equal(descendants(driver.pid, 'stockfish').length, 1);
+  assert.equal(descendants(driver.child.pid, 'stockfish').length, 1);
 
   // Resigning asks first, in the app's own dialog.
   await clickButton('Abandonner');
@@ -253,12 +213,12 @@ async function botGame() {
     (await inPage(`return document.querySelector('[role="alertdialog"] h2')?.textContent ?? null;`)).value,
   );
   assert.equal(question, 'Abandonner la partie ?');
-  const yes = await element('//div[@role="alertdialog"]//button[normalize-space()="Abandonner"]');
-  await call('POST', `/session/${session}/element/${yes}/click`, {});
+  const yes = await find('//div[@role="alertdialog"]//button[normalize-space()="Abandonner"]');
+  await inSession('POST', `/element/${yes}/click`, {});
   await until('the result', async () => (await pageText()).includes('Partie enregistrée dans « Mes parties ».'));
 
-  const id = await element('//header//button[@title="Mes parties"]');
-  await call('POST', `/session/${session}/element/${id}/click`, {});
+  const id = await find('//header//button[@title="Mes parties"]');
+  await inSession('POST', `/element/${id}/click`, {});
   await until('the library row', async () => {
     const text = await pageText();
     const count = /Mes parties \(([^)]*)\)/.exec(text)?.[1].replace(/\D/g, '');
@@ -288,30 +248,8 @@ async function check(name, fn) {
   }
 }
 
-// Runs `body` in the page as an async function; it resolves with the page's value.
-const inPage = (body, ...args) =>
-  call('POST', `/session/${session}/execute/async`, {
-    script: `const done = arguments[arguments.length - 1];
-      (async (...args) => { ${body} })(...Array.from(arguments).slice(0, -1))
-        .then((value) => done({ value }), (err) => done({ error: String(err && err.message) }));`,
-    args,
-  });
-
-// The W3C key of an element reference.
-const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
-const find = async (xpath) =>
-  (await call('POST', `/session/${session}/element`, { using: 'xpath', value: xpath }))[ELEMENT];
-const click = (element) => call('POST', `/session/${session}/element/${element}/click`, {});
-
-// Polls `test` until it gives a truthy value (or a page reply carrying one), for 4 minutes.
-async function waitFor(test, what = 'a condition') {
-  for (const end = Date.now() + 240_000; Date.now() < end; await sleep(250)) {
-    const got = await test();
-    const value = got && typeof got === 'object' && 'value' in got ? got.value : got;
-    if (value) return value;
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
+// Polls `test` for up to 4 minutes (a restore of 20,000 games on a loaded machine).
+const waitFor = (test, what = 'a condition') => until(what, test, 240_000);
 
 // The settings screen's status line, once it matches `pattern`.
 const waitForStatus = (pattern) =>
@@ -346,33 +284,16 @@ function library(count) {
 }
 
 try {
-  for (let up = false; !up; ) {
-    try {
-      await call('GET', '/status');
-      up = true;
-    } catch {
-      await sleep(200);
-    }
-  }
-  const created = await call('POST', '/session', {
-    capabilities: {
-      alwaysMatch: { 'webkitgtk:browserOptions': { binary: program, args: [] } },
-    },
-  });
-  session = created.sessionId;
-  await call('POST', `/session/${session}/timeouts`, { script: 120000 });
+  await driver.open(program);
 
   // The page loads its module script, then reads the store before drawing.
-  for (;;) {
-    const state = await inPage(
+  const first = await until('the first screen drawn', async () => {
+    const { value } = await inPage(
       `return { url: location.href, drawn: !!document.getElementById('root')?.firstChild };`,
     );
-    if (state.value?.drawn) {
-      assert.equal(state.value.url, 'pawnforge://app/index.html');
-      break;
-    }
-    await sleep(250);
-  }
+    return value?.drawn ? value : null;
+  });
+  assert.equal(first.url, 'pawnforge://app/index.html');
 
   await check('the bridge is a frozen global', async () => {
     const { value } = await inPage(`
@@ -430,7 +351,7 @@ try {
     assert.ok(value.firstFrame !== null && value.firstFrame <= value.asked[0], JSON.stringify(value));
     assert.ok(value.asked[0] < value.ready, JSON.stringify(value));
     // One request for it, by the app's scheme.
-    const asked = readFileSync(requestLog, 'utf8').split('\n');
+    const asked = requests();
     assert.deepEqual(asked.filter((uri) => uri.includes('/store/')), [
       'pawnforge://app/store/pawnforge_saved_games_v1',
     ]);
@@ -573,12 +494,11 @@ try {
     assert.match(value.card, /Le pion e2 avance en e4/);
     assert.match(value.summaries[0], /^Paul Morphy[\d,]+\s% de précision/);
     // The library record carries both accuracies once the write reaches the disk.
-    let record = null;
-    for (let i = 0; i < 100 && !record?.accuracy; i++) {
-      record = storedGames().find((g) => g.pgn === OPERA);
-      if (!record?.accuracy) await sleep(100);
-    }
-    assert.equal(record?.mode, 'imported');
+    const record = await until('the accuracies on disk', () => {
+      const found = storedGames().find((g) => g.pgn === OPERA);
+      return found?.accuracy ? found : null;
+    }, 10_000);
+    assert.equal(record.mode, 'imported');
     assert.equal(record.whiteName, 'Paul Morphy');
     assert.equal(record.resultLabel, '1-0');
     for (const side of ['white', 'black']) {
@@ -587,6 +507,7 @@ try {
   });
 
   await check('navigation away from the application is refused', async () => {
+    // No event tells that a navigation was turned down: the page is read after 1.5 s.
     const { value } = await inPage(`
       location.href = 'http://127.0.0.1:9/elsewhere';
       await new Promise((r) => setTimeout(r, 1500));
@@ -603,7 +524,7 @@ try {
       JSON.stringify(games),
     );
     assert.equal(seeded.error, undefined);
-    await call('POST', `/session/${session}/refresh`, {});
+    await inSession('POST', `/refresh`, {});
     await waitFor(() => inPage(`return !!document.querySelector('button[title="Paramètres"]');`));
     await click(await find('//button[@title="Paramètres"]'));
     // The settings screen loads on demand.
@@ -637,7 +558,7 @@ try {
     const dialog = '//div[@role="alertdialog"]';
     const question = await find(`${dialog}//h2`);
     assert.equal(
-      await call('GET', `/session/${session}/element/${question}/text`),
+      await inSession('GET', `/element/${question}/text`),
       "Supprimer toutes les parties enregistrées ? C'est définitif.",
     );
     await click(await find(`${dialog}//button[normalize-space()="Tout supprimer"]`));
@@ -649,7 +570,7 @@ try {
 
     // The chooser is the page's hidden file input; WebDriver hands it the file's path.
     const input = await find('//input[@type="file"]');
-    await call('POST', `/session/${session}/element/${input}/value`, { text: backup });
+    await inSession('POST', `/element/${input}/value`, { text: backup });
     const restored = await waitForStatus(/^Sauvegarde restaurée/);
     assert.match(restored, /^Sauvegarde restaurée \(20\s?000 parties\)\. Copie de sécurité/);
     await waitFor(() => storedGames().length > 0, 'the restored library on disk');
@@ -661,17 +582,12 @@ try {
   });
 
   await check('the window never goes below 1024 × 700', async () => {
-    const start = await call('GET', `/session/${session}/window/rect`);
+    const start = await inSession('GET', `/window/rect`);
     assert.ok(start.width >= 1024 && start.height >= 700, JSON.stringify(start));
-    await call('POST', `/session/${session}/window/rect`, { width: 640, height: 480 });
-    let rect = null;
-    // The resize settles asynchronously; read until two readings agree.
-    for (let i = 0, last = null; i < 20; i++) {
-      await sleep(250);
-      rect = await call('GET', `/session/${session}/window/rect`);
-      if (last && last.width === rect.width && last.height === rect.height) break;
-      last = rect;
-    }
+    // The driver answers once the window has taken the asked size or what it allows instead.
+    const asked = await inSession('POST', `/window/rect`, { width: 640, height: 480 });
+    assert.ok(asked.width >= 1024 && asked.height >= 700, JSON.stringify(asked));
+    const rect = await inSession('GET', `/window/rect`);
     assert.ok(rect.width >= 1024 && rect.height >= 700, JSON.stringify(rect));
   });
 
@@ -681,9 +597,10 @@ try {
     // A deliberate request elsewhere must show in the log, or the log proves nothing.
     const probe = 'http://192.0.2.1/pawnforge-guard-probe';
     await inPage(`await fetch(args[0]).catch(() => null); return null;`, probe);
-    await sleep(500);
-    const seen = existsSync(requestLog) ? readFileSync(requestLog, 'utf8').split('\n') : [];
-    assert.ok(seen.includes(probe), 'the request log missed a fetch made by the page');
+    const seen = await until('the probe in the request log', () => {
+      const lines = requests();
+      return lines.includes(probe) ? lines : null;
+    }, 10_000);
     const left = offMachine(seen).filter((u) => u !== probe);
     assert.deepEqual(left, [], `requests left the machine: ${left.join(', ')}`);
   });
@@ -691,8 +608,7 @@ try {
   results.push(['session', false]);
   console.log(`not ok - session\n  ${err?.stack ?? err}`);
 } finally {
-  if (session) await call('DELETE', `/session/${session}`).catch(() => {});
-  driver.kill();
+  await driver.quit();
 }
 
 await check('everything written stays in the com.pawnforge.desktop folders', async () => {
@@ -713,7 +629,7 @@ for (let tries = 0; ; tries++) {
   } catch (err) {
     if (tries === 50) console.log(`# left behind: ${scratch} (${err.code})`);
     if (tries === 50) break;
-    await sleep(200);
+    await new Promise((r) => setTimeout(r, 200));
   }
 }
 

@@ -1,4 +1,5 @@
 import { fireEvent, render, waitFor } from '@testing-library/preact';
+import { render as draw } from 'preact';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { LOAD_FAILURE_TEXT, lazyView } from './lazyView';
 
@@ -40,5 +41,29 @@ describe('screens loaded on demand', () => {
     await findByText('Bonjour Zoé');
     expect(load).toHaveBeenCalledTimes(2);
     await waitFor(() => expect(container.querySelector('[role="alert"]')).toBeNull());
+  });
+
+  // A screen opened, left before its code arrived, and opened again at once: the code arrives
+  // between the drawing and its effect. Drawn without the test library's act(), which would run
+  // the effect at once and hide the gap a browser has.
+  it('shows a screen whose code arrives between its drawing and its effect', async () => {
+    let release: (c: typeof Greeting) => void = () => {};
+    const load = vi.fn(() => new Promise<typeof Greeting>((ok) => (release = ok)));
+    const View = lazyView(load);
+    const root = document.createElement('div');
+    document.body.append(root);
+    try {
+      draw(<View name="Zoé" />, root);
+      await waitFor(() => expect(load).toHaveBeenCalledTimes(1));
+      expect(root.textContent).toBe('Chargement…');
+      draw(null, root); // left for another screen
+      draw(<View name="Zoé" />, root); // and back, the load still on its way
+      release(Greeting); // arrives before the new drawing's effect runs
+      await waitFor(() => expect(root.textContent).toBe('Bonjour Zoé'));
+      expect(load).toHaveBeenCalledTimes(1);
+    } finally {
+      draw(null, root);
+      root.remove();
+    }
   });
 });

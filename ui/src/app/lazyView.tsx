@@ -45,13 +45,17 @@ export function lazyView<P extends object>(
 
   function LazyView(props: P) {
     const [failed, setFailed] = useState(false);
-    const [, setReady] = useState(0);
+    // The view, once this instance has seen it arrive. The module may arrive between the
+    // drawing and the effect (an earlier visit started the load), so the effect waits on the
+    // load itself: the screen asked for never stays on its wait text.
+    const [shown, setShown] = useState<ComponentType<P> | null>(() => loaded);
     const [attempt, setAttempt] = useState(0);
+    const View = loaded ?? shown;
     useEffect(() => {
-      if (loaded) return;
+      if (shown) return;
       let live = true;
       get().then(
-        () => live && setReady((n) => n + 1),
+        (component) => live && setShown(() => component),
         (err: unknown) => {
           console.error('Chargement impossible', err);
           if (live) setFailed(true);
@@ -60,11 +64,8 @@ export function lazyView<P extends object>(
       return () => {
         live = false;
       };
-    }, [attempt]);
-    if (loaded) {
-      const View = loaded;
-      return <View {...props} />;
-    }
+    }, [attempt, shown]);
+    if (View) return <View {...props} />;
     if (failed) {
       return (
         <LoadFailure
