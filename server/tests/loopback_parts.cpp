@@ -163,7 +163,7 @@ NginxProcess::NginxProcess(const std::vector<unsigned short>& upstreams)
   for (const char* kind : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
     conf << "  " << kind << "_temp_path " << d << "/tmp/" << kind << ";\n";
   conf << "  upstream pawnforge {\n";
-  for (const auto p : upstreams) conf << "    server 127.0.0.1:" << p << " max_fails=1 fail_timeout=5s;\n";
+  for (const auto p : upstreams) conf << "    server 127.0.0.1:" << p << " max_fails=0;\n";
   conf << "  }\n  server {\n    listen 127.0.0.1:" << port_ << ";\n    include "
        << PF_DEPLOY_DIR << "/pawnforge-locations.conf;\n  }\n}\n";
   conf.close();

@@ -112,10 +112,10 @@ TEST_F(SharedRoomsTest, PlayersOnTwoProcessesPlayToMateAndRematchWhileASpectator
   for (std::size_t n = 1; n <= kScholarsMate.size(); ++n)
     EXPECT_EQ(spectator->expect("room_state")["movesUci"].size(), n);
 
-  white->send(message("request_rematch", "ana-session", code));
+  white->send(message("rematch", "ana-session", code));
   EXPECT_EQ(white->expect("room_state")["rematchVotes"]["white"], true);
   black->expect("room_state");
-  black->send(message("request_rematch", "ben-session", code));
+  black->send(message("rematch", "ben-session", code));
   const json rematch = black->expect("room_state");
   EXPECT_EQ(rematch["status"], "active");
   EXPECT_EQ(rematch["yourColor"], "white");  // colours swap
@@ -140,7 +140,11 @@ TEST_F(SharedRoomsTest, TheSameMoveOnBothProcessesAtOnceIsPlayedOnce) {
   twin->send(joinMessage("ana-session", "Ana", code));
   EXPECT_EQ(twin->expect("room_state")["yourColor"], "white");
   std::barrier start(2);
+  auto slot = std::chrono::steady_clock::now();
   for (int attempt = 0; attempt < 50; ++attempt) {
+    // Paced under the per-connection message rate, which would refuse the moves otherwise.
+    slot += 150ms;
+    std::this_thread::sleep_until(slot);
     const auto& uci = kShuffle[(2 * attempt) % 4];
     std::thread other([&] {
       start.arrive_and_wait();
@@ -200,7 +204,8 @@ TEST_F(SharedRoomsTest, AKilledProcessLosesNoSeatMoveOrClock) {
     for (auto* who : {&white, &black}) {
       const bool isWhite = who == &white;
       if (at[isWhite ? 0 : 1] != victim) continue;
-      EXPECT_TRUE((*who)->closeCode(5s)) << "round " << round;
+      (*who)->closeCode(5s);  // a killed process sends no close frame
+      EXPECT_FALSE((*who)->open()) << "round " << round;
       *who = on(nginx.port());
       (*who)->send(joinMessage(isWhite ? "ana-session" : "ben-session", isWhite ? "Ana" : "Ben",
                                code));
