@@ -125,10 +125,10 @@ void RedisRoomHub::refuseGone(RoomPeer& peer, const std::string& code) {
 
 long long RedisRoomHub::ttlOf(const Local& local) const {
   const json snap = json::parse(local.snap, nullptr, false);
-  const bool unjoined = !snap.is_object() || seatKey(snap, "white").empty() ||
-                        seatKey(snap, "black").empty();
-  const auto ttl = unjoined ? std::min(settings_.unjoinedDrop, settings_.idleDrop)
-                            : settings_.idleDrop;
+  const bool unjoined =
+      !snap.is_object() || seatKey(snap, "white").empty() || seatKey(snap, "black").empty();
+  const auto ttl =
+      unjoined ? std::min(settings_.unjoinedDrop, settings_.idleDrop) : settings_.idleDrop;
   return std::max<long long>(1, ttl.count());
 }
 
@@ -211,16 +211,16 @@ void RedisRoomHub::create(const std::shared_ptr<RoomPeer>& peer, CreateRoom m, i
     const std::string snap = stamped(room, now, wall);
     const std::string body = dumpJson(roomState(room, now));
     const auto ttl = std::min(settings_.unjoinedDrop, settings_.idleDrop).count();
-    const auto reserved = static_cast<std::size_t>(static_cast<double>(settings_.maxRooms) *
-                                                   settings_.reservedShare);
+    const auto reserved =
+        static_cast<std::size_t>(static_cast<double>(settings_.maxRooms) * settings_.reservedShare);
     commands_.command(
         {"EVAL", redis_scripts::kCreate, "4", roomKey(code), "pf:rooms", "pf:own:s:" + key,
          "pf:own:a:" + peer->address(), std::to_string(wall), std::to_string(ttl),
          std::to_string(settings_.roomsPerSession), std::to_string(settings_.roomsPerAddress),
-         std::to_string(settings_.maxRooms), std::to_string(reserved), snap, key,
-         peer->address(), code},
-        [this, peer, m = std::move(m), attempt, code, key, snap, body, color](
-            const redisReply* r) mutable {
+         std::to_string(settings_.maxRooms), std::to_string(reserved), snap, key, peer->address(),
+         code},
+        [this, peer, m = std::move(m), attempt, code, key, snap, body,
+         color](const redisReply* r) mutable {
           if (stopping_) return;
           const auto number = [r](std::size_t i) {
             return r->element[i]->type == REDIS_REPLY_INTEGER ? r->element[i]->integer : -1;
@@ -239,15 +239,13 @@ void RedisRoomHub::create(const std::shared_ptr<RoomPeer>& peer, CreateRoom m, i
           }
           if (verdict == 2 && r->elements == 4) {
             release(code);
-            const QuotaLimits limits{settings_.maxRooms, settings_.roomsPerSession,
-                                     settings_.roomsPerAddress,
-                                     static_cast<std::size_t>(
-                                         static_cast<double>(settings_.maxRooms) *
+            const QuotaLimits limits{
+                settings_.maxRooms, settings_.roomsPerSession, settings_.roomsPerAddress,
+                static_cast<std::size_t>(static_cast<double>(settings_.maxRooms) *
                                          settings_.reservedShare)};
-            const auto refusal =
-                RoomQuota::judge(limits, static_cast<std::size_t>(number(1)),
-                                 static_cast<std::size_t>(number(2)),
-                                 static_cast<std::size_t>(number(3)));
+            const auto refusal = RoomQuota::judge(limits, static_cast<std::size_t>(number(1)),
+                                                  static_cast<std::size_t>(number(2)),
+                                                  static_cast<std::size_t>(number(3)));
             return peer->send(errorFrame(refusal.value_or(kUnavailable)));
           }
           Local& l = local(code);
@@ -373,25 +371,25 @@ void RedisRoomHub::transact(const std::string& code, Change change,
             {"EVAL", redis_scripts::kChange, "1", roomKey(code), std::to_string(rev), snap,
              channelOf(code), body},
             [this, code, change = std::move(change), done = std::move(done), attempt,
-             out = std::move(out), snap](const redisReply* r) mutable {
+             out = std::move(out), snap](const redisReply* written) mutable {
               if (stopping_) return;
-              if (!r || r->type != REDIS_REPLY_INTEGER) {
-                if (r && r->type == REDIS_REPLY_ERROR)
-                  std::cerr << "Redis (salle " << code << ") : " << text(r) << std::endl;
+              if (!written || written->type != REDIS_REPLY_INTEGER) {
+                if (written && written->type == REDIS_REPLY_ERROR)
+                  std::cerr << "Redis (salle " << code << ") : " << text(written) << std::endl;
                 out.kind = Outcome::Kind::Unavailable;
                 return done(std::move(out));
               }
-              if (r->integer == 0) {  // another process changed the room first: again
-                if (attempt < 50) return transact(code, std::move(change), std::move(done),
-                                                  attempt + 1);
+              if (written->integer == 0) {  // another process changed the room first: again
+                if (attempt < 50)
+                  return transact(code, std::move(change), std::move(done), attempt + 1);
                 out.kind = Outcome::Kind::Unavailable;
                 return done(std::move(out));
               }
-              if (r->integer < 0) {
+              if (written->integer < 0) {
                 out.kind = Outcome::Kind::Gone;
                 return done(std::move(out));
               }
-              out.rev = r->integer;
+              out.rev = written->integer;
               out.snap = std::move(snap);
               done(std::move(out));
             });
@@ -441,9 +439,8 @@ void RedisRoomHub::deliver(const std::string& code, long long rev, const std::st
     if (!member.key.empty() && member.key == keys[1]) seat = Color::Black;
     auto& frame = texts[seat ? static_cast<int>(*seat) : 2];
     if (!frame)
-      frame = std::make_shared<const std::string>("{\"yourColor\":\"" +
-                                                  std::string(seatName(seat)) + "\"," +
-                                                  body.substr(1));
+      frame = std::make_shared<const std::string>(
+          "{\"yourColor\":\"" + std::string(seatName(seat)) + "\"," + body.substr(1));
     peer->send(frame);
   }
 }
@@ -468,9 +465,10 @@ void RedisRoomHub::resync(const std::string& code) {
 }
 
 void RedisRoomHub::armFlag(const std::string& code, Local& l) {
-  const auto now = SteadyClock::now();
-  const auto room = loadRoom(l.snap, wallMs(), now, settings_.secondLength);
-  const auto at = room ? room->flagAt() : std::nullopt;
+  const auto at = [&]() -> std::optional<Room::Time> {
+    const auto room = loadRoom(l.snap, wallMs(), SteadyClock::now(), settings_.secondLength);
+    return room ? room->flagAt() : std::nullopt;
+  }();
   if (!at) {
     l.flag.cancel();
     return;
@@ -486,21 +484,20 @@ void RedisRoomHub::armFlag(const std::string& code, Local& l) {
         [this, code](Outcome o) {
           const auto it = locals_.find(code);
           if (it == locals_.end()) return;
-          Local& l = *it->second;
+          auto& flag = it->second->flag;
+          const auto again = [this, code](boost::system::error_code error) {
+            if (!error && !stopping_) resync(code);
+          };
           if (o.kind == Outcome::Kind::Unavailable) {
             // Tried again once Redis answers (resync re-arms too).
-            l.flag.expires_after(500ms);
-            l.flag.async_wait([this, code](boost::system::error_code ec) {
-              if (!ec && !stopping_) resync(code);
-            });
+            flag.expires_after(500ms);
+            flag.async_wait(again);
             return;
           }
           if (o.kind == Outcome::Kind::Done && o.room && o.room->flagAt()) {
             // Not yet by this clock: wait for the stored time again.
-            l.flag.expires_at(*o.room->flagAt());
-            l.flag.async_wait([this, code](boost::system::error_code ec) {
-              if (!ec && !stopping_) resync(code);
-            });
+            flag.expires_at(*o.room->flagAt());
+            flag.async_wait(again);
           }
         });
   });
@@ -512,8 +509,8 @@ void RedisRoomHub::touch(const std::vector<std::string>& codes) {
   for (const auto& code : codes) {
     const auto it = locals_.find(code);
     if (it == locals_.end() || it->second->snap.empty() || it->second->owner.empty()) continue;
-    args.insert(args.end(), {code, std::to_string(ttlOf(*it->second)), it->second->owner,
-                             it->second->addr});
+    args.insert(args.end(),
+                {code, std::to_string(ttlOf(*it->second)), it->second->owner, it->second->addr});
   }
   if (args.size() > 4) commands_.command(args, [](const redisReply*) {});
 }
@@ -542,12 +539,12 @@ void RedisRoomHub::commandsUp(bool up) {
   const auto wall = wallMs();
   for (const auto& [code, l] : locals_) {
     if (l->snap.empty() || l->owner.empty()) continue;
-    commands_.command({"EVAL", redis_scripts::kRestore, "1", roomKey(code), std::to_string(wall),
-                       std::to_string(ttlOf(*l)), std::to_string(l->rev), l->snap, l->owner,
-                       l->addr, code},
-                      [this, code = code](const redisReply*) {
-                        if (!stopping_ && pubsub_.up()) resync(code);
-                      });
+    commands_.command(
+        {"EVAL", redis_scripts::kRestore, "1", roomKey(code), std::to_string(wall),
+         std::to_string(ttlOf(*l)), std::to_string(l->rev), l->snap, l->owner, l->addr, code},
+        [this, code = code](const redisReply*) {
+          if (!stopping_ && pubsub_.up()) resync(code);
+        });
   }
 }
 

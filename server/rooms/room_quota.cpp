@@ -33,8 +33,7 @@ Refusal RoomQuota::judge(const QuotaLimits& limits, std::size_t bySession, std::
   if (held >= limits.perAddress)
     return "Ton adresse a déjà " + std::to_string(limits.perAddress) + " salles ouvertes ; " +
            later;
-  if (liveRooms >= limits.maxRooms ||
-      (held > 0 && liveRooms + limits.reserved >= limits.maxRooms))
+  if (liveRooms >= limits.maxRooms || (held > 0 && liveRooms + limits.reserved >= limits.maxRooms))
     return std::string(
         "Le serveur a atteint son nombre maximal de salles ; réessaie dans quelques minutes.");
   return std::nullopt;

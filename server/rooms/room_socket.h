@@ -22,7 +22,8 @@ class RoomService;
 class RoomSocket : public RoomPeer, public std::enable_shared_from_this<RoomSocket> {
  public:
   // `place` counts the connection among the server's open ones while the socket lives.
-  RoomSocket(boost::asio::ip::tcp::socket socket, RoomService& hub, std::shared_ptr<void> place = {});
+  RoomSocket(boost::asio::ip::tcp::socket socket, RoomService& hub,
+             std::shared_ptr<void> place = {});
   // Answers the upgrade request, then reads.
   void start(Request request);
 

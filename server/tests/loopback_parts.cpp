@@ -67,8 +67,9 @@ Child::Child(const std::vector<std::string>& args, const fs::path& log) {
   std::vector<char*> argv;
   for (auto& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const int out = log.empty() ? ::open("/dev/null", O_WRONLY | O_CLOEXEC)
-                              : ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int out = log.empty()
+                      ? ::open("/dev/null", O_WRONLY | O_CLOEXEC)
+                      : ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   pid_ = ::fork();
   if (pid_ == 0) {
     ::dup2(out, STDOUT_FILENO);
@@ -142,9 +143,9 @@ std::string RedisProcess::query(const std::vector<std::string>& args) const {
     if (r->type == REDIS_REPLY_ARRAY)
       for (size_t i = 0; i < r->elements; ++i) {
         const auto* e = r->element[i];
-        out += (i ? " " : "") + (e->type == REDIS_REPLY_INTEGER ? std::to_string(e->integer)
-                                                                : std::string(e->str ? e->str : "",
-                                                                              e->str ? e->len : 0));
+        out += (i ? " " : "") + (e->type == REDIS_REPLY_INTEGER
+                                     ? std::to_string(e->integer)
+                                     : std::string(e->str ? e->str : "", e->str ? e->len : 0));
       }
     freeReplyObject(r);
   }
@@ -164,8 +165,8 @@ NginxProcess::NginxProcess(const std::vector<unsigned short>& upstreams)
     conf << "  " << kind << "_temp_path " << d << "/tmp/" << kind << ";\n";
   conf << "  upstream pawnforge {\n";
   for (const auto p : upstreams) conf << "    server 127.0.0.1:" << p << " max_fails=0;\n";
-  conf << "  }\n  server {\n    listen 127.0.0.1:" << port_ << ";\n    include "
-       << PF_DEPLOY_DIR << "/pawnforge-locations.conf;\n  }\n}\n";
+  conf << "  }\n  server {\n    listen 127.0.0.1:" << port_ << ";\n    include " << PF_DEPLOY_DIR
+       << "/pawnforge-locations.conf;\n  }\n}\n";
   conf.close();
   child_ = Child({"/usr/sbin/nginx", "-p", d, "-e", d + "/error.log", "-c", d + "/nginx.conf"},
                  dir_ / "nginx.out");

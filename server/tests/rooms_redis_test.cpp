@@ -5,9 +5,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <cstdio>
-
 #include <barrier>
+#include <cstdio>
 #include <random>
 #include <thread>
 
@@ -207,8 +206,8 @@ TEST_F(SharedRoomsTest, AKilledProcessLosesNoSeatMoveOrClock) {
       (*who)->closeCode(5s);  // a killed process sends no close frame
       EXPECT_FALSE((*who)->open()) << "round " << round;
       *who = on(nginx.port());
-      (*who)->send(joinMessage(isWhite ? "ana-session" : "ben-session", isWhite ? "Ana" : "Ben",
-                               code));
+      (*who)->send(
+          joinMessage(isWhite ? "ana-session" : "ben-session", isWhite ? "Ana" : "Ben", code));
       const json back = (*who)->expect("room_state");
       EXPECT_EQ(back["yourColor"], isWhite ? "white" : "black") << "round " << round;
       EXPECT_EQ(back["movesUci"], json(moves)) << "round " << round;
@@ -219,7 +218,8 @@ TEST_F(SharedRoomsTest, AKilledProcessLosesNoSeatMoveOrClock) {
       const auto b = back["clocks"]["blackMs"].get<long long>();
       EXPECT_EQ(whiteToMove ? b : w, whiteToMove ? blackMs : whiteMs) << "round " << round;
       EXPECT_LE(whiteToMove ? w : b, whiteToMove ? whiteMs : blackMs) << "round " << round;
-      EXPECT_GT(whiteToMove ? w : b, (whiteToMove ? whiteMs : blackMs) - 30000) << "round " << round;
+      EXPECT_GT(whiteToMove ? w : b, (whiteToMove ? whiteMs : blackMs) - 30000)
+          << "round " << round;
       at[isWhite ? 0 : 1] = 1 - victim;
     }
     startProcess(victim);
