@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "net/http_fetch.h"
+#include "net/redis_link.h"
 #include "rooms/state_dir.h"
 
 namespace pf::server {
@@ -35,7 +36,9 @@ std::string usageText() {
          "  --coach-model NOM   modèle Ollama du coach (avec --coach-ollama)\n"
          "  --state DOSSIER   journal des salles en ligne\n"
          "                    ($XDG_STATE_HOME/pawnforge-server ou "
-         "~/.local/state/pawnforge-server)\n";
+         "~/.local/state/pawnforge-server)\n"
+         "  --redis URL       salles partagées entre plusieurs serveurs par Redis\n"
+         "                    (redis://127.0.0.1:6379/0 ; remplace --state)\n";
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
@@ -77,6 +80,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       cl.config.coach.model = v;
     } else if (a == "--state" && !v.empty()) {
       cl.config.rooms.stateDir = v;
+    } else if (a == "--redis") {
+      if (!parseRedisUrl(v)) {
+        cl.error = "Adresse Redis invalide : " + v + " (attendu redis://hôte:port/base).";
+        return cl;
+      }
+      cl.config.rooms.redisUrl = v;
     } else {
       cl.error = "Option invalide : " + a + " " + v;
       return cl;

@@ -17,6 +17,7 @@
 #include "net/listener.h"
 #include "net/open_files.h"
 #include "net/static_files.h"
+#include "rooms/redis_room_hub.h"
 #include "rooms/room_hub.h"
 #include "rooms/room_journal.h"
 #include "rooms/rooms_route.h"
@@ -48,8 +49,14 @@ struct Server::Parts {
     addEngineRoutes(router, services);
     addChessComRoutes(router, chesscom);
     addCoachRoute(router, coach);
-    if (!c.rooms.stateDir.empty()) journal = std::make_unique<RoomJournal>(c.rooms.stateDir);
-    rooms = std::make_unique<RoomHub>(io.get_executor(), c.rooms, journal.get());
+    if (!c.rooms.redisUrl.empty()) {
+      const auto endpoint = parseRedisUrl(c.rooms.redisUrl);
+      if (!endpoint) throw std::runtime_error("Adresse Redis invalide : " + c.rooms.redisUrl);
+      rooms = std::make_unique<RedisRoomHub>(io.get_executor(), c.rooms, *endpoint);
+    } else {
+      if (!c.rooms.stateDir.empty()) journal = std::make_unique<RoomJournal>(c.rooms.stateDir);
+      rooms = std::make_unique<RoomHub>(io.get_executor(), c.rooms, journal.get());
+    }
     addRoomsRoute(router, *rooms);
     router.setFallback(
         [this](const std::shared_ptr<Exchange>& ex) { ex->reply(files.serve(ex->request())); });
@@ -78,7 +85,7 @@ struct Server::Parts {
   Router router;
   std::shared_ptr<Listener> listener;
   std::unique_ptr<RoomJournal> journal;  // outlives the rooms, which journal their clocks last
-  std::unique_ptr<RoomHub> rooms;
+  std::unique_ptr<RoomService> rooms;
 };
 
 Server::Server(const ServerConfig& config) : parts_(std::make_unique<Parts>(config)) {}

@@ -14,26 +14,26 @@
 #include "rooms/room.h"
 #include "rooms/room_peer.h"
 #include "rooms/room_quota.h"
+#include "rooms/room_service.h"
 #include "rooms/room_settings.h"
 
 namespace pf::server {
 
 class RoomJournal;
 
-class RoomHub {
+class RoomHub : public RoomService {
  public:
   // Restores the journal's rooms (their clocks wait for a seated player to come back).
   RoomHub(boost::asio::any_io_executor executor, RoomSettings settings, RoomJournal* journal);
   // Journals every room with its clocks as they stand, so the downtime is not charged.
-  ~RoomHub();
+  ~RoomHub() override;
   RoomHub(const RoomHub&) = delete;
   RoomHub& operator=(const RoomHub&) = delete;
 
-  void handle(const std::shared_ptr<RoomPeer>& peer, ClientMessage message);
-  // The connection is gone.
-  void leave(RoomPeer* peer);
+  void handle(const std::shared_ptr<RoomPeer>& peer, ClientMessage message) override;
+  void leave(RoomPeer* peer) override;
 
-  const RoomSettings& settings() const { return settings_; }
+  const RoomSettings& settings() const override { return settings_; }
   std::size_t roomCount() const { return rooms_.size(); }
 
  private:

@@ -20,17 +20,20 @@ std::size_t RoomQuota::count(const std::unordered_map<std::string, std::size_t>&
 
 Refusal RoomQuota::admit(const std::string& sessionKey, const std::string& address,
                          std::size_t liveRooms) const {
+  return judge(limits_, count(bySession_, sessionKey), count(byAddress_, address), liveRooms);
+}
+
+Refusal RoomQuota::judge(const QuotaLimits& limits, std::size_t bySession, std::size_t held,
+                         std::size_t liveRooms) {
   const std::string later =
       "réessaie quand l'une d'elles sera fermée (une salle se ferme "
       "quelques minutes après le départ de ses joueurs).";
-  if (count(bySession_, sessionKey) >= limits_.perSession)
-    return "Tu as déjà " + std::to_string(limits_.perSession) + " salles ouvertes ; " + later;
-  const std::size_t held = count(byAddress_, address);
-  if (held >= limits_.perAddress)
-    return "Ton adresse a déjà " + std::to_string(limits_.perAddress) + " salles ouvertes ; " +
+  if (bySession >= limits.perSession)
+    return "Tu as déjà " + std::to_string(limits.perSession) + " salles ouvertes ; " + later;
+  if (held >= limits.perAddress)
+    return "Ton adresse a déjà " + std::to_string(limits.perAddress) + " salles ouvertes ; " +
            later;
-  if (liveRooms >= limits_.maxRooms ||
-      (held > 0 && liveRooms + limits_.reserved >= limits_.maxRooms))
+  if (liveRooms >= limits.maxRooms || (held > 0 && liveRooms + limits.reserved >= limits.maxRooms))
     return std::string(
         "Le serveur a atteint son nombre maximal de salles ; réessaie dans quelques minutes.");
   return std::nullopt;

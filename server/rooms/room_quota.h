@@ -26,6 +26,9 @@ class RoomQuota {
   // Why a new room for this session key and address is refused now (French), or nothing.
   Refusal admit(const std::string& sessionKey, const std::string& address,
                 std::size_t liveRooms) const;
+  // The same rule on counts kept elsewhere (rooms shared by several processes).
+  static Refusal judge(const QuotaLimits& limits, std::size_t bySession, std::size_t byAddress,
+                       std::size_t liveRooms);
   void opened(const std::string& sessionKey, const std::string& address);
   void closed(const std::string& sessionKey, const std::string& address);
 

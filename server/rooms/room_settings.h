@@ -6,12 +6,15 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace pf::server {
 
 struct RoomSettings {
   // Folder of the journal; empty keeps rooms in memory only.
   std::filesystem::path stateDir;
+  // redis://host:port/db shared by several processes; empty: this process keeps the rooms.
+  std::string redisUrl;
   // A room nobody is connected to is dropped after this.
   std::chrono::milliseconds idleDrop = std::chrono::minutes(15);
   // ... or after this when its second seat was never taken.

@@ -5,14 +5,14 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 
 #include "rooms/client_message.h"
-#include "rooms/room_hub.h"
+#include "rooms/room_service.h"
 
 namespace pf::server {
 
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 
-RoomSocket::RoomSocket(boost::asio::ip::tcp::socket socket, RoomHub& hub,
+RoomSocket::RoomSocket(boost::asio::ip::tcp::socket socket, RoomService& hub,
                        std::shared_ptr<void> place)
     : ws_(std::move(socket)),
       hub_(hub),

@@ -17,12 +17,13 @@
 
 namespace pf::server {
 
-class RoomHub;
+class RoomService;
 
 class RoomSocket : public RoomPeer, public std::enable_shared_from_this<RoomSocket> {
  public:
   // `place` counts the connection among the server's open ones while the socket lives.
-  RoomSocket(boost::asio::ip::tcp::socket socket, RoomHub& hub, std::shared_ptr<void> place = {});
+  RoomSocket(boost::asio::ip::tcp::socket socket, RoomService& hub,
+             std::shared_ptr<void> place = {});
   // Answers the upgrade request, then reads.
   void start(Request request);
 
@@ -44,7 +45,7 @@ class RoomSocket : public RoomPeer, public std::enable_shared_from_this<RoomSock
   void end();
 
   boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
-  RoomHub& hub_;
+  RoomService& hub_;
   boost::beast::flat_buffer in_;
   bool oversized_ = false;
   RateLimiter limiter_;

@@ -1,11 +1,11 @@
 #include "rooms/rooms_route.h"
 
-#include "rooms/room_hub.h"
+#include "rooms/room_service.h"
 #include "rooms/room_socket.h"
 
 namespace pf::server {
 
-void addRoomsRoute(Router& router, RoomHub& hub) {
+void addRoomsRoute(Router& router, RoomService& hub) {
   router.addUpgrade("/ws",
                     [&hub](boost::asio::ip::tcp::socket socket, Request request,
                            boost::beast::flat_buffer readAhead, std::shared_ptr<void> place) {

@@ -5,8 +5,8 @@
 
 namespace pf::server {
 
-class RoomHub;
+class RoomService;
 
-void addRoomsRoute(Router& router, RoomHub& hub);
+void addRoomsRoute(Router& router, RoomService& hub);
 
 }  // namespace pf::server
