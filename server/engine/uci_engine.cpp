@@ -69,14 +69,14 @@ std::vector<std::string> UciEngine::readUntil(std::string_view prefix,
   }
 }
 
-std::vector<std::string> UciEngine::search(const SearchSpec& spec,
+std::vector<std::string> UciEngine::search(const SearchRequest& request,
                                            const std::atomic<bool>& cancelled) {
   using namespace std::chrono;
   {
     std::lock_guard lock(writeMutex_);
-    send("setoption name MultiPV value " + std::to_string(clampMultipv(spec.multipv)));
-    if (spec.limitElo) {
-      const int elo = std::clamp(*spec.limitElo, elo_.min, elo_.max);
+    send("setoption name MultiPV value " + std::to_string(clampMultipv(request.multipv)));
+    if (request.limitElo) {
+      const int elo = std::clamp(*request.limitElo, elo_.min, elo_.max);
       send("setoption name UCI_LimitStrength value true");
       send("setoption name UCI_Elo value " + std::to_string(elo));
       limited_ = true;
@@ -84,18 +84,18 @@ std::vector<std::string> UciEngine::search(const SearchSpec& spec,
       send("setoption name UCI_LimitStrength value false");
       limited_ = false;
     }
-    if (spec.nodes > 0) send("ucinewgame");
+    if (request.nodes > 0) send("ucinewgame");
     send("isready");
   }
   readUntil("readyok", ChildProcess::Clock::now() + settings_.grace);
   {
     std::lock_guard lock(writeMutex_);
     if (cancelled.load()) return {};
-    send("position fen " + spec.fen);
-    if (spec.nodes > 0)
-      send("go nodes " + std::to_string(spec.nodes));
+    send("position fen " + request.fen);
+    if (request.nodes > 0)
+      send("go nodes " + std::to_string(request.nodes));
     else
-      send("go depth " + std::to_string(clampDepth(spec.depth)) + " movetime " +
+      send("go depth " + std::to_string(clampDepth(request.depth)) + " movetime " +
            std::to_string(kMoveTimeMs));
     searching_ = true;
   }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/child_process.h"
-#include "engine/search_spec.h"
+#include "engine/search_request.h"
 
 namespace pf::server {
 
@@ -49,7 +49,7 @@ class UciEngine {
 
   // Runs one search; `cancelled` is read just before "go" is sent. Throws EngineFailure.
   // Returns no lines when the search was cancelled before it started.
-  std::vector<std::string> search(const SearchSpec& spec, const std::atomic<bool>& cancelled);
+  std::vector<std::string> search(const SearchRequest& request, const std::atomic<bool>& cancelled);
   // Asks a running search to end now (any thread); nothing when idle.
   void requestStop();
 
