@@ -53,6 +53,9 @@ Result<std::unique_ptr<EngineSession>> EngineSession::start(const std::filesyste
   return session;
 }
 
+// The process ends (killed, then waited for) with its own destructor.
+EngineSession::~EngineSession() = default;
+
 Result<Done> EngineSession::sendLine(std::string_view text) {
   const int err = process_->writeLine(text);
   // A closed pipe is an engine that ended, whether it died before or after its last line.
