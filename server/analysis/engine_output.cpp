@@ -23,21 +23,26 @@ std::vector<std::string_view> words(std::string_view text) {
   return out;
 }
 
-// An engine's numbers are far below a million; larger ones are not read, so that nothing
-// computed from them can overflow.
-std::optional<int> toInt(std::string_view s) {
+// Digits, with a minus sign only where `signed_`, as the interface reads them. An engine's
+// numbers are far below a million; larger ones are not read, so that nothing computed from them
+// can overflow.
+std::optional<int> toInt(std::string_view s, bool signed_) {
   constexpr int kLimit = 1'000'000;
+  const bool negative = signed_ && !s.empty() && s[0] == '-';
+  const auto digits = s.substr(negative ? 1 : 0);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
   int v = 0;
-  const auto* end = s.data() + s.size();
-  const auto r = std::from_chars(s.data() + (!s.empty() && s[0] == '+' ? 1 : 0), end, v);
-  if (r.ec != std::errc() || r.ptr != end || v > kLimit || v < -kLimit) return std::nullopt;
-  return v;
+  const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  if (r.ec != std::errc() || v > kLimit) return std::nullopt;
+  return negative ? -v : v;
 }
 
-// The number after a whole word, if any.
+// The number after the first `word` that is followed by one.
 std::optional<int> numberAfter(const std::vector<std::string_view>& w, std::string_view word) {
   for (std::size_t i = 0; i + 1 < w.size(); ++i)
-    if (w[i] == word) return toInt(w[i + 1]);
+    if (w[i] == word)
+      if (const auto n = toInt(w[i + 1], false)) return n;
   return std::nullopt;
 }
 
@@ -73,13 +78,13 @@ EngineLineSet parseEngineOutput(std::string_view fen, const std::vector<std::str
     const auto depth = numberAfter(head, "depth");
     if (!depth) continue;
     std::optional<int> score, mate;
-    for (std::size_t i = 0; i + 2 < head.size(); ++i) {
+    // The first "score cp|mate n" that reads.
+    for (std::size_t i = 0; i + 2 < head.size() && !score; ++i) {
       if (head[i] != "score") continue;
-      if (const auto n = toInt(head[i + 2])) {
+      if (const auto n = toInt(head[i + 2], true)) {
         if (head[i + 1] == "cp") score = *n;
         if (head[i + 1] == "mate") mate = *n, score = mateScore(*n);
       }
-      break;
     }
     if (!score) continue;
     auto moves = words(text.substr(pvAt + 4));

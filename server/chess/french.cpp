@@ -1,26 +1,24 @@
 #include "chess/french.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
+#include "chess/piece_words.h"
 #include "chess/position.h"
 
 namespace pf::chess {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kArticle = {"le pion", "le cavalier", "le fou",
-                                                      "la tour", "la dame",     "le roi"};
-constexpr std::array<std::string_view, 6> kNoun = {"pion", "cavalier", "fou",
-                                                   "tour", "dame",     "roi"};
 constexpr std::array<Role, 6> kBoardOrder = {Role::King,   Role::Queen,  Role::Rook,
                                              Role::Bishop, Role::Knight, Role::Pawn};
 
 std::string_view article(Role r) {
-  return kArticle[static_cast<int>(r)];
+  return pieceWords(r).withArticle;
 }
 std::string_view noun(Role r) {
-  return kNoun[static_cast<int>(r)];
+  return pieceWords(r).noun;
 }
 
 // Changes the case of the first letter: ASCII and the accented Latin letters (é <-> É).
@@ -114,28 +112,20 @@ std::string describeEval(int cpWhite, std::optional<int> mateWhite) {
 }
 
 std::string toFrenchLetters(std::string_view san) {
+  static constexpr std::pair<char, Role> kEnglish[] = {{'K', Role::King},
+                                                       {'Q', Role::Queen},
+                                                       {'R', Role::Rook},
+                                                       {'B', Role::Bishop},
+                                                       {'N', Role::Knight}};
   std::string out;
   out.reserve(san.size());
   for (char c : san) {
-    switch (c) {
-      case 'K':
-        out += 'R';
-        break;
-      case 'Q':
-        out += 'D';
-        break;
-      case 'R':
-        out += 'T';
-        break;
-      case 'B':
-        out += 'F';
-        break;
-      case 'N':
-        out += 'C';
-        break;
-      default:
-        out += c;
-    }
+    const auto* found = std::find_if(std::begin(kEnglish), std::end(kEnglish),
+                                     [c](const auto& e) { return e.first == c; });
+    if (found == std::end(kEnglish))
+      out += c;
+    else
+      out += pieceWords(found->second).letter;
   }
   return out;
 }

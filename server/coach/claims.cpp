@@ -3,23 +3,36 @@
 #include <algorithm>
 #include <regex>
 
+#include "chess/piece_words.h"
 #include "chess/position.h"
 
 namespace pf::server {
 
 namespace {
 
-const char* pieceName(chess::Role r) {
-  static const char* const kNames[] = {"pion", "cavalier", "fou", "tour", "dame", "roi"};
-  return kNames[static_cast<int>(r)];
-}
-
 std::string label(chess::Role r, chess::Square sq) {
-  return std::string(pieceName(r)) + " " + chess::squareName(sq);
+  return std::string(chess::pieceWords(r).noun) + " " + chess::squareName(sq);
 }
 
-// Lower case as the interface's toLowerCase does for what the patterns read: ASCII, "À", and
-// no-break spaces as plain spaces (\s matches them in the interface).
+// Bytes of the UTF-8 space at `i` that is not ASCII, 0 when there is none: the ones the
+// interface's \s matches (no-break, narrow, thin, ideographic, line separators, BOM).
+std::size_t unicodeSpace(std::string_view text, std::size_t i) {
+  const auto at = [&](std::size_t k) {
+    return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u;
+  };
+  const unsigned a = at(i), b = at(i + 1), c = at(i + 2);
+  if (a == 0xC2 && b == 0xA0) return 2;               // U+00A0
+  if (a == 0xE1 && b == 0x9A && c == 0x80) return 3;  // U+1680
+  if (a == 0xE2 && b == 0x80 && (c <= 0x8A || c == 0xA8 || c == 0xA9 || c == 0xAF))
+    return 3;                                         // U+2000..U+200A, U+2028, U+2029, U+202F
+  if (a == 0xE2 && b == 0x81 && c == 0x9F) return 3;  // U+205F
+  if (a == 0xE3 && b == 0x80 && c == 0x80) return 3;  // U+3000
+  if (a == 0xEF && b == 0xBB && c == 0xBF) return 3;  // U+FEFF
+  return 0;
+}
+
+// Lower case as the interface's toLowerCase does for what the patterns read: ASCII and "À";
+// every space the interface's \s matches becomes a plain space.
 std::string normalised(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -31,15 +44,9 @@ std::string normalised(std::string_view text) {
                static_cast<unsigned char>(text[i + 1]) == 0x80) {
       out += "\xC3\xA0";  // À -> à
       ++i;
-    } else if (c == 0xC2 && i + 1 < text.size() &&
-               static_cast<unsigned char>(text[i + 1]) == 0xA0) {
+    } else if (const auto n = unicodeSpace(text, i)) {
       out += ' ';
-      ++i;
-    } else if (c == 0xE2 && i + 2 < text.size() &&
-               static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-               static_cast<unsigned char>(text[i + 2]) == 0xAF) {
-      out += ' ';  // narrow no-break space
-      i += 2;
+      i += n - 1;
     } else {
       out += static_cast<char>(c);
     }
@@ -48,9 +55,14 @@ std::string normalised(std::string_view text) {
 }
 
 const std::regex& pieceClaim() {
-  static const std::regex re(
-      "\\b(roi|dame|tour|fou|cavalier|pion)s?\\s+(?:(?:blanc|noir)(?:he|s|hes|es|e)?\\s+)?"
-      "(?:(?:en|de|sur|\xC3\xA0|vers|depuis)\\s+)?([a-h][1-8])\\b");
+  static const std::regex re([] {
+    std::string nouns;
+    for (const auto& words : chess::kPieceWords)
+      nouns += (nouns.empty() ? "" : "|") + std::string(words.noun);
+    return "\\b(" + nouns +
+           ")s?\\s+(?:(?:blanc|noir)(?:he|s|hes|es|e)?\\s+)?"
+           "(?:(?:en|de|sur|\xC3\xA0|vers|depuis)\\s+)?([a-h][1-8])\\b";
+  }());
   return re;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "chess/french.h"
+#include "chess/piece_words.h"
 #include "chess/position.h"
 #include "coach/coach_prompt.h"
 #include "coach/facts_coach.h"
@@ -31,14 +32,13 @@ std::optional<BestPiece> bestPiece(const CoachRequest& r) {
   if (!m) return std::nullopt;
   const auto p = pos->at(m->from);
   if (!p) return std::nullopt;
-  static const char* const kArticled[] = {"le pion", "le cavalier", "le fou",
-                                          "la tour", "la dame",     "le roi"};
   int toFile = chess::fileOf(m->to);
   // Castling is read as the king taking its rook: the king ends on the g or c file.
   if (p->role == chess::Role::King && pos->at(m->to) && pos->at(m->to)->color == p->color)
     toFile = toFile > chess::fileOf(m->from) ? 6 : 2;
   return BestPiece{
-      std::string(kArticled[static_cast<int>(p->role)]) + " " + chess::squareName(m->from), toFile};
+      std::string(chess::pieceWords(p->role).withArticle) + " " + chess::squareName(m->from),
+      toFile};
 }
 
 // The best move in words: the request's own text, else its SAN read in the position, else the

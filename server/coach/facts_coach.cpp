@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "chess/french.h"
+#include "chess/piece_words.h"
 #include "chess/position.h"
 #include "coach/french_text.h"
 
@@ -181,9 +182,6 @@ bool isBad(chess::Classification c) {
          c == chess::Classification::Blunder || c == chess::Classification::MissedWin;
 }
 
-const char* const kNoun[] = {"pion", "cavalier", "fou", "tour", "dame", "roi"};
-const char* const kPlural[] = {"pions", "cavaliers", "fous", "tours", "dames", "rois"};
-
 struct Context {
   const CoachRequest& req;
   std::vector<Fact> facts;
@@ -323,7 +321,7 @@ std::vector<std::string> answerBetter(const Context& c) {
 
 std::vector<std::string> answerPiece(const Context& c) {
   const auto role = pieceAsked(c.req.question.value_or("")).value_or(chess::Role::Bishop);
-  const std::string noun = kNoun[static_cast<int>(role)];
+  const std::string noun(chess::pieceWords(role).noun);
   const bool feminine = noun == "tour" || noun == "dame";
   const auto pos = chess::Position::fromFen(c.req.fen);
   const auto color =
@@ -339,7 +337,7 @@ std::vector<std::string> answerPiece(const Context& c) {
   else if (squares.size() == 1)
     out.push_back(std::string(feminine ? "Ta " : "Ton ") + noun + " est en " + squares[0] + ".");
   else
-    out.push_back(std::string("Tes ") + kPlural[static_cast<int>(role)] + " sont en " +
+    out.push_back("Tes " + std::string(chess::pieceWords(role).plural) + " sont en " +
                   listFr(squares) + ".");
   std::vector<std::string> labels;
   for (const auto& sq : squares) labels.push_back(noun + " " + sq);
@@ -493,8 +491,7 @@ IntentFacts factsForQuestion(std::string_view question, const std::vector<std::s
   }
   const auto kinds = intentKinds(intent);
   const std::string noun =
-      std::string(kNoun[static_cast<int>(pieceAsked(question).value_or(chess::Role::Bishop))]) +
-      " ";
+      std::string(chess::pieceWords(pieceAsked(question).value_or(chess::Role::Bishop)).noun) + " ";
   for (const auto& f : facts) {
     const auto kind = kindOf(f);
     const bool keep = intent == CoachIntent::Piece

@@ -37,12 +37,12 @@ std::shared_ptr<SearchGroup> EnginePool::openGroup() {
   return std::make_shared<SearchGroup>();
 }
 
-void EnginePool::submit(const std::shared_ptr<SearchGroup>& group, SearchSpec spec,
+void EnginePool::submit(const std::shared_ptr<SearchGroup>& group, SearchRequest search,
                         SearchCallback done) {
   {
     std::lock_guard lock(mutex_);
     if (!group->cancelled() && !stopping_) {
-      group->jobs_.push_back({std::move(spec), std::move(done)});
+      group->jobs_.push_back({std::move(search), std::move(done)});
       if (!group->queued_) {
         group->queued_ = true;
         ready_.push_back(group);
@@ -106,7 +106,7 @@ void EnginePool::workerLoop(Worker& worker) {
       worker.group = group;
       ++busy_;
     }
-    SearchOutcome outcome = run(worker, job.spec, *group);
+    SearchOutcome outcome = run(worker, job.search, *group);
     {
       std::lock_guard lock(mutex_);
       worker.group.reset();
@@ -121,12 +121,13 @@ void EnginePool::workerLoop(Worker& worker) {
   }
 }
 
-SearchOutcome EnginePool::run(Worker& worker, const SearchSpec& spec, const SearchGroup& group) {
+SearchOutcome EnginePool::run(Worker& worker, const SearchRequest& search,
+                              const SearchGroup& group) {
   std::string failure;
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (group.cancelled()) return SearchOutcome::cancelled();
     try {
-      auto lines = engineFor(worker)->search(spec, group.cancelled_);
+      auto lines = engineFor(worker)->search(search, group.cancelled_);
       if (group.cancelled()) return SearchOutcome::cancelled();
       return {SearchOutcome::Status::Done, std::move(lines), {}};
     } catch (const EngineFailure& e) {

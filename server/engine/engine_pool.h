@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/search_spec.h"
+#include "engine/search_request.h"
 #include "engine/uci_engine.h"
 
 namespace pf::server {
@@ -32,7 +32,7 @@ class SearchGroup {
  private:
   friend class EnginePool;
   struct Job {
-    SearchSpec spec;
+    SearchRequest search;
     SearchCallback done;
   };
   std::deque<Job> jobs_;
@@ -64,7 +64,7 @@ class EnginePool {
 
   std::shared_ptr<SearchGroup> openGroup();
   // `done` runs exactly once, on a pool thread (or at once when the group is already cancelled).
-  void submit(const std::shared_ptr<SearchGroup>& group, SearchSpec spec, SearchCallback done);
+  void submit(const std::shared_ptr<SearchGroup>& group, SearchRequest search, SearchCallback done);
   // Drops the group's waiting searches and stops its running ones; each reports Cancelled.
   void cancel(const std::shared_ptr<SearchGroup>& group);
 
@@ -86,7 +86,7 @@ class EnginePool {
   };
 
   void workerLoop(Worker& worker);
-  SearchOutcome run(Worker& worker, const SearchSpec& spec, const SearchGroup& group);
+  SearchOutcome run(Worker& worker, const SearchRequest& search, const SearchGroup& group);
   std::shared_ptr<UciEngine> engineFor(Worker& worker);
   void dropEngine(Worker& worker);
   void spareLoop();

@@ -16,17 +16,17 @@ struct Gather {
 }  // namespace
 
 void searchAll(EnginePool& pool, const std::shared_ptr<SearchGroup>& group,
-               std::vector<SearchSpec> specs, OutcomesCallback done) {
-  if (specs.empty()) {
+               std::vector<SearchRequest> searches, OutcomesCallback done) {
+  if (searches.empty()) {
     done({});
     return;
   }
   auto gather = std::make_shared<Gather>();
-  gather->outcomes.resize(specs.size());
-  gather->remaining = specs.size();
+  gather->outcomes.resize(searches.size());
+  gather->remaining = searches.size();
   gather->done = std::move(done);
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    pool.submit(group, std::move(specs[i]), [gather, i](SearchOutcome outcome) {
+  for (std::size_t i = 0; i < searches.size(); ++i) {
+    pool.submit(group, std::move(searches[i]), [gather, i](SearchOutcome outcome) {
       bool last = false;
       {
         std::lock_guard lock(gather->mutex);

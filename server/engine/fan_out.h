@@ -12,9 +12,9 @@ namespace pf::server {
 using OutcomesCallback = std::function<void(std::vector<SearchOutcome>)>;
 
 // `done` runs once, on the thread that delivers the last outcome, with the outcomes in the order
-// of `specs` (at once, with none, when `specs` is empty).
+// of `searches` (at once, with none, when `searches` is empty).
 void searchAll(EnginePool& pool, const std::shared_ptr<SearchGroup>& group,
-               std::vector<SearchSpec> specs, OutcomesCallback done);
+               std::vector<SearchRequest> searches, OutcomesCallback done);
 
 // The first failure or cancellation among the outcomes, if any.
 const SearchOutcome* firstProblem(const std::vector<SearchOutcome>& outcomes);

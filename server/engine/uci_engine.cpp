@@ -1,11 +1,21 @@
 #include "engine/uci_engine.h"
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
+
+extern char** environ;
 
 namespace pf::server {
 
 namespace {
+
+std::string trim(std::string_view s) {
+  const char* ws = " \t\r\n\f\v";
+  const auto b = s.find_first_not_of(ws);
+  if (b == std::string_view::npos) return {};
+  return std::string(s.substr(b, s.find_last_not_of(ws) - b + 1));
+}
 
 bool startsWith(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
@@ -22,17 +32,24 @@ void readEloRange(const std::string& line, EloRange& range) {
   }
 }
 
+// Throws std::runtime_error with the system's text when the engine cannot be started.
+std::unique_ptr<ChildProcess> startProcess(const std::string& path) {
+  auto started = ChildProcess::start(path, environ);
+  if (!started.process) throw std::runtime_error(std::strerror(started.error));
+  return std::move(started.process);
+}
+
 }  // namespace
 
 int clampDepth(int depth) {
-  return std::clamp(depth, 1, 22);
+  return engine::clampDepth(depth);
 }
 int clampMultipv(int multipv) {
-  return std::clamp(multipv, 1, 6);
+  return engine::clampMultiPv(multipv);
 }
 
 UciEngine::UciEngine(const EngineSettings& settings) try
-    : settings_(settings), process_(settings.path) {
+    : settings_(settings), process_(startProcess(settings.path)) {
   const auto deadline = ChildProcess::Clock::now() + std::chrono::seconds(15);
   send("uci");
   for (const auto& line : readUntil("uciok", deadline)) readEloRange(line, elo_);
@@ -48,7 +65,7 @@ UciEngine::UciEngine(const EngineSettings& settings) try
 }
 
 void UciEngine::send(const std::string& line) {
-  if (!process_.writeLine(line)) throw EngineFailure("Stockfish s'est arrêté");
+  if (process_->writeLine(line) != 0) throw EngineFailure("Stockfish s'est arrêté");
 }
 
 std::vector<std::string> UciEngine::readUntil(std::string_view prefix,
@@ -56,27 +73,28 @@ std::vector<std::string> UciEngine::readUntil(std::string_view prefix,
   std::vector<std::string> lines;
   std::string line;
   for (;;) {
-    switch (process_.readLine(line, deadline)) {
+    switch (process_->readLine(line, deadline)) {
       case ChildProcess::Read::Closed:
+      case ChildProcess::Read::Failed:
         throw EngineFailure("Stockfish s'est arrêté");
       case ChildProcess::Read::Timeout:
         throw EngineFailure("Stockfish ne répond plus");
       case ChildProcess::Read::Line:
         break;
     }
-    lines.push_back(line);
-    if (startsWith(line, prefix)) return lines;
+    lines.push_back(trim(line));
+    if (startsWith(lines.back(), prefix)) return lines;
   }
 }
 
-std::vector<std::string> UciEngine::search(const SearchSpec& spec,
+std::vector<std::string> UciEngine::search(const SearchRequest& request,
                                            const std::atomic<bool>& cancelled) {
   using namespace std::chrono;
   {
     std::lock_guard lock(writeMutex_);
-    send("setoption name MultiPV value " + std::to_string(clampMultipv(spec.multipv)));
-    if (spec.limitElo) {
-      const int elo = std::clamp(*spec.limitElo, elo_.min, elo_.max);
+    send("setoption name MultiPV value " + std::to_string(clampMultipv(request.multipv)));
+    if (request.limitElo) {
+      const int elo = std::clamp(*request.limitElo, elo_.min, elo_.max);
       send("setoption name UCI_LimitStrength value true");
       send("setoption name UCI_Elo value " + std::to_string(elo));
       limited_ = true;
@@ -84,19 +102,15 @@ std::vector<std::string> UciEngine::search(const SearchSpec& spec,
       send("setoption name UCI_LimitStrength value false");
       limited_ = false;
     }
-    if (spec.nodes > 0) send("ucinewgame");
+    if (request.nodes > 0) send("ucinewgame");
     send("isready");
   }
   readUntil("readyok", ChildProcess::Clock::now() + settings_.grace);
   {
     std::lock_guard lock(writeMutex_);
     if (cancelled.load()) return {};
-    send("position fen " + spec.fen);
-    if (spec.nodes > 0)
-      send("go nodes " + std::to_string(spec.nodes));
-    else
-      send("go depth " + std::to_string(clampDepth(spec.depth)) + " movetime " +
-           std::to_string(kMoveTimeMs));
+    send("position fen " + request.fen);
+    send(engine::goLine(request.depth, request.nodes));
     searching_ = true;
   }
   const auto deadline = ChildProcess::Clock::now() + milliseconds(kMoveTimeMs) + settings_.grace;
@@ -108,7 +122,7 @@ std::vector<std::string> UciEngine::search(const SearchSpec& spec,
 
 void UciEngine::requestStop() {
   std::lock_guard lock(writeMutex_);
-  if (searching_) process_.writeLine("stop");
+  if (searching_) (void)process_->writeLine("stop");
 }
 
 }  // namespace pf::server

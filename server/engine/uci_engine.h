@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "engine/child_process.h"
-#include "engine/search_spec.h"
+#include "engine/search_request.h"
+#include "engine/uci_limits.h"
 
 namespace pf::server {
+
+using engine::ChildProcess;
 
 struct EngineSettings {
   std::string path = "/usr/games/stockfish";
@@ -41,7 +44,7 @@ struct EloRange {
 
 class UciEngine {
  public:
-  static constexpr int kMoveTimeMs = 8000;
+  static constexpr int kMoveTimeMs = engine::kMoveTimeMs;
 
   // Starts the process, runs the "uci" handshake and sets the options; throws EngineFailure
   // with a French text.
@@ -49,12 +52,12 @@ class UciEngine {
 
   // Runs one search; `cancelled` is read just before "go" is sent. Throws EngineFailure.
   // Returns no lines when the search was cancelled before it started.
-  std::vector<std::string> search(const SearchSpec& spec, const std::atomic<bool>& cancelled);
+  std::vector<std::string> search(const SearchRequest& request, const std::atomic<bool>& cancelled);
   // Asks a running search to end now (any thread); nothing when idle.
   void requestStop();
 
   EloRange eloRange() const { return elo_; }
-  pid_t pid() const { return process_.pid(); }
+  pid_t pid() const { return process_->pid(); }
 
  private:
   void send(const std::string& line);
@@ -62,7 +65,7 @@ class UciEngine {
                                      ChildProcess::Clock::time_point deadline);
 
   EngineSettings settings_;
-  ChildProcess process_;
+  std::unique_ptr<ChildProcess> process_;
   EloRange elo_;
   bool limited_ = false;
   std::mutex writeMutex_;  // guards writes and `searching_` against requestStop

@@ -66,9 +66,9 @@ void secondPass(const std::shared_ptr<ReviewState>& state, std::vector<SearchOut
   for (std::size_t i = 0; i < outcomes.size(); ++i)
     state->evals.push_back(positionEval(state->fens[i], outcomes[i].lines));
   state->extra = pliesNeedingTopTwo(state->line, state->evals);
-  std::vector<SearchSpec> specs;
-  for (const auto i : state->extra) specs.push_back({state->fens[i], 0, 2, {}, state->nodes});
-  searchAll(*state->pool, state->group, std::move(specs),
+  std::vector<SearchRequest> searches;
+  for (const auto i : state->extra) searches.push_back({state->fens[i], 0, 2, {}, state->nodes});
+  searchAll(*state->pool, state->group, std::move(searches),
             [state](std::vector<SearchOutcome> o) { guard(state, finish, std::move(o)); });
 }
 
@@ -101,9 +101,9 @@ void runReview(EnginePool& pool, const std::shared_ptr<SearchGroup>& group, std:
     return;
   }
   state->fens = reviewPositions(state->line);
-  std::vector<SearchSpec> specs;
-  for (const auto& fen : state->fens) specs.push_back({fen, 0, 1, {}, state->nodes});
-  searchAll(pool, group, std::move(specs),
+  std::vector<SearchRequest> searches;
+  for (const auto& fen : state->fens) searches.push_back({fen, 0, 1, {}, state->nodes});
+  searchAll(pool, group, std::move(searches),
             [state](std::vector<SearchOutcome> o) { guard(state, secondPass, std::move(o)); });
 }
 

@@ -1,6 +1,9 @@
 // The bot's opening book and its styled choice among engine lines.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "bot/opening_book.h"
 #include "bot/playstyles.h"
 #include "bot/styled_move.h"
@@ -144,6 +147,43 @@ TEST(BotChoice, NoiseDecidesBetweenEqualMoves) {
   EXPECT_EQ(
       chooseStyledMove(pos, candidates, *styles().find("human_balanced"), 400, same.source()).uci,
       "a2a3");
+}
+
+// data/vectors/styled-moves.json is written by the interface
+// (ui/src/bot/styledMoveVectors.test.ts): the same candidates, style, Elo and noise draws must give
+// the same terms and the same move.
+TEST(BotChoice, SameStyledMovesAsTheInterface) {
+  std::ifstream in(std::string(PAWNFORGE_DATA_DIR) + "/vectors/styled-moves.json");
+  const auto all = nlohmann::json::parse(in);
+  ASSERT_GE(all.size(), 40u);
+  for (const auto& v : all) {
+    const std::string name = v.at("name");
+    const auto pos = chess::Position::fromFen(v.at("fen").get<std::string>());
+    ASSERT_TRUE(pos) << name;
+    std::vector<Candidate> candidates;
+    for (const auto& c : v.at("candidates")) {
+      candidates.push_back({c.at("uci"), c.at("evalCp")});
+      const auto move = pos->parseUci(candidates.back().uci);
+      ASSERT_EQ(move.has_value(), v.at("terms").contains(candidates.back().uci))
+          << name << " " << candidates.back().uci;
+      if (!move) continue;
+      const auto terms = styleTerms(*pos, *move);
+      const auto& want = v.at("terms").at(candidates.back().uci);
+      EXPECT_EQ(terms.kingAttack, want.at("kingAttack").get<double>()) << name;
+      EXPECT_EQ(terms.solidity, want.at("solidity").get<double>()) << name;
+      EXPECT_EQ(terms.simplification, want.at("simplification").get<double>()) << name;
+      EXPECT_EQ(terms.tension, want.at("tension").get<double>()) << name;
+    }
+    Draws draws{v.at("draws").get<std::vector<double>>()};
+    if (draws.values.empty()) draws.values.push_back(0.5);  // none may be taken
+    const auto* style = styles().find(v.at("style").get<std::string>());
+    ASSERT_NE(style, nullptr) << name;
+    const auto chosen = chooseStyledMove(*pos, candidates, *style, v.at("elo"), draws.source());
+    EXPECT_EQ(chosen.uci, v.at("chosen").at("uci").get<std::string>()) << name;
+    EXPECT_EQ(chosen.san, v.at("chosen").at("san").get<std::string>()) << name;
+    EXPECT_EQ(chosen.candidate, v.at("chosen").at("index").get<std::size_t>()) << name;
+    EXPECT_EQ(draws.taken, v.at("draws").size()) << name;
+  }
 }
 
 TEST(BotChoice, TablesReadFromTheDataFolder) {

@@ -2,6 +2,9 @@
 // written from the facts.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "api/request_fields.h"
 #include "coach/claims.h"
 #include "coach/coach_prompt.h"
@@ -128,6 +131,20 @@ TEST(Claims, TheInterfacesRule) {
     EXPECT_EQ(findFalseClaims(c.answer, kStart, evidence), c.claims) << c.answer;
   // A position that does not read makes no claim false.
   EXPECT_TRUE(findFalseClaims("Le fou en c4, a1-h8.", "pas une FEN du tout", evidence).empty());
+}
+
+// data/vectors/claims.json is written by the interface (ui/src/coach/claimsVectors.test.ts).
+TEST(Claims, SameClaimsAsTheInterface) {
+  std::ifstream in(std::string(PAWNFORGE_DATA_DIR) + "/vectors/claims.json");
+  const auto all = nlohmann::json::parse(in);
+  ASSERT_GE(all.size(), 20u);
+  for (const auto& v : all) {
+    std::vector<MoveEvidence> evidence;
+    for (const auto& e : v.at("evidence")) evidence.push_back({e.at("fenBefore"), e.at("uci")});
+    EXPECT_EQ(findFalseClaims(v.at("answer").get<std::string>(), v.at("fen"), evidence),
+              v.at("claims").get<std::vector<std::string>>())
+        << v.at("name");
+  }
 }
 
 TEST(Claims, NamedSquares) {

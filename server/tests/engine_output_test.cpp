@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "analysis/position_analysis.h"
 
 namespace pf::server {
@@ -80,6 +83,36 @@ TEST(EngineOutput, LinesWithoutDepthScoreOrMovesAreSkipped) {
   EXPECT_EQ(analysis.mateWhite, std::nullopt);
   EXPECT_DOUBLE_EQ(analysis.winPercentWhite, 50);
   EXPECT_EQ(analysis.opening, std::nullopt);
+}
+
+// data/vectors/engine-output.json is written by the interface
+// (ui/src/chess/engineOutputVectors.test.ts): the same output must give the same lines.
+TEST(EngineOutput, SameLinesAsTheInterface) {
+  std::ifstream in(std::string(PAWNFORGE_DATA_DIR) + "/vectors/engine-output.json");
+  const auto all = nlohmann::json::parse(in);
+  ASSERT_GE(all.size(), 10u);
+  for (const auto& v : all) {
+    const std::string name = v.at("name");
+    const std::string fen = v.at("fen");
+    const auto set = parseEngineOutput(fen, v.at("output").get<std::vector<std::string>>());
+    EXPECT_EQ(set.turn == chess::Color::White ? "white" : "black", v.at("turn")) << name;
+    const auto& want = v.at("lines");
+    ASSERT_EQ(set.lines.size(), want.size()) << name;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      const auto& got = set.lines[i];
+      const auto& w = want[i];
+      EXPECT_EQ(got.multipv, w.at("multipv").get<int>()) << name;
+      EXPECT_EQ(got.evalCpWhite, w.at("evalCpWhite").get<int>()) << name;
+      EXPECT_EQ(got.mateWhite, w.at("mateWhite").is_null()
+                                   ? std::nullopt
+                                   : std::optional(w.at("mateWhite").get<int>()))
+          << name;
+      EXPECT_EQ(got.bestUci, w.at("bestUci").get<std::string>()) << name;
+      EXPECT_EQ(got.bestSan, w.at("bestSan").get<std::string>()) << name;
+      EXPECT_EQ(got.pvUci, w.at("pvUci").get<std::vector<std::string>>()) << name;
+      EXPECT_EQ(got.pvSan, w.at("pvSan").get<std::vector<std::string>>()) << name;
+    }
+  }
 }
 
 TEST(EngineOutput, AnalysisNamesTheOpeningFromTheMoves) {

@@ -32,9 +32,9 @@ EngineSettings settings() {
   return s;
 }
 
-std::vector<SearchOutcome> runAll(EnginePool& pool, std::vector<SearchSpec> specs) {
+std::vector<SearchOutcome> runAll(EnginePool& pool, std::vector<SearchRequest> searches) {
   std::promise<std::vector<SearchOutcome>> done;
-  searchAll(pool, pool.openGroup(), std::move(specs),
+  searchAll(pool, pool.openGroup(), std::move(searches),
             [&](std::vector<SearchOutcome> o) { done.set_value(std::move(o)); });
   return done.get_future().get();
 }
@@ -95,8 +95,8 @@ TEST(EnginePool, CancelDropsWaitingSearchesAndStopsTheRunningOne) {
   EnginePool pool(settings(), 1);
   const auto group = pool.openGroup();
   std::promise<std::vector<SearchOutcome>> done;
-  std::vector<SearchSpec> specs(5, SearchSpec{kKiwipete, 22, 6, {}});
-  searchAll(pool, group, specs,
+  std::vector<SearchRequest> searches(5, SearchRequest{kKiwipete, 22, 6, {}});
+  searchAll(pool, group, searches,
             [&](std::vector<SearchOutcome> o) { done.set_value(std::move(o)); });
   waitUntil([&] { return pool.stats().busy > 0; }, std::chrono::seconds(30), "a search under way");
   pool.cancel(group);

@@ -2,30 +2,22 @@ import { makeSan } from 'chessops/san';
 import type { Role } from 'chessops/types';
 import { COLORS, isNormal } from 'chessops/types';
 import { makeSquare, parseUci } from 'chessops/util';
+import { PIECE_WORDS } from './pieceWords';
 import { lenientPosition } from './position';
 
 /** How SAN is shown: French piece letters or the English ones. */
 export type Notation = 'fr' | 'en';
 
-const ARTICLE: Record<Role, string> = {
-  pawn: 'le pion',
-  knight: 'le cavalier',
-  bishop: 'le fou',
-  rook: 'la tour',
-  queen: 'la dame',
-  king: 'le roi',
-};
+const ARTICLE = (role: Role): string => PIECE_WORDS[role].withArticle;
+const NOUN = (role: Role): string => PIECE_WORDS[role].noun;
 
-const NOUN: Record<Role, string> = {
-  pawn: 'pion',
-  knight: 'cavalier',
-  bishop: 'fou',
-  rook: 'tour',
-  queen: 'dame',
-  king: 'roi',
+const SAN_LETTER: Record<string, Role> = {
+  K: 'king',
+  Q: 'queen',
+  R: 'rook',
+  B: 'bishop',
+  N: 'knight',
 };
-
-const FRENCH_LETTER: Record<string, string> = { K: 'R', Q: 'D', R: 'T', B: 'F', N: 'C' };
 
 const BOARD_ORDER: readonly Role[] = ['king', 'queen', 'rook', 'bishop', 'knight', 'pawn'];
 
@@ -44,14 +36,14 @@ export function describeMove(fen: string, uci: string): string {
   const to = makeSquare(move.to);
   const victim = pos.board.getRole(move.to) ?? (san.includes('x') ? 'pawn' : undefined);
   const action = victim
-    ? `prend ${ARTICLE[victim]} en ${to}`
+    ? `prend ${ARTICLE(victim)} en ${to}`
     : mover === 'pawn'
       ? `avance en ${to}`
       : `va en ${to}`;
   const promotion = move.promotion
-    ? ` et devient ${move.promotion === 'queen' || move.promotion === 'rook' ? 'une' : 'un'} ${NOUN[move.promotion]}`
+    ? ` et devient ${move.promotion === 'queen' || move.promotion === 'rook' ? 'une' : 'un'} ${NOUN(move.promotion)}`
     : '';
-  return `${upperFirst(ARTICLE[mover])} ${makeSquare(move.from)} ${action}${promotion}${ending}`;
+  return `${upperFirst(ARTICLE(mover))} ${makeSquare(move.from)} ${action}${promotion}${ending}`;
 }
 
 /** Every piece by side and role, then the side to move; empty when the FEN is not playable. */
@@ -61,7 +53,7 @@ export function describeBoard(fen: string): string {
   const [white, black] = COLORS.map((color) =>
     BOARD_ORDER.flatMap((role) => {
       const squares = [...pos.board.pieces(color, role)].map(makeSquare);
-      return squares.length ? [`${NOUN[role]} ${squares.join(' ')}`] : [];
+      return squares.length ? [`${NOUN(role)} ${squares.join(' ')}`] : [];
     }).join(', '),
   );
   const turn = pos.turn === 'white' ? 'Blancs' : 'Noirs';
@@ -83,7 +75,7 @@ export function describeEval(cpWhite: number, mateWhite: number | null | undefin
 }
 
 export function toFrenchLetters(san: string): string {
-  return san.replace(/[KQRBN]/g, (letter) => FRENCH_LETTER[letter]);
+  return san.replace(/[KQRBN]/g, (letter) => PIECE_WORDS[SAN_LETTER[letter]].letter);
 }
 
 export function displaySan(san: string, notation: Notation): string {

@@ -1,4 +1,5 @@
 import { isNormal, makeSquare, parseUci } from 'chessops';
+import { PIECE_WORDS } from '../chess/pieceWords';
 import { lenientPosition } from '../chess/position';
 import { pieceLabel } from './pieceWords';
 
@@ -9,8 +10,13 @@ export interface MoveEvidence {
 }
 
 // ASCII word boundaries on purpose: "retour en d5" must not read as a rook claim.
-const PIECE_CLAIM =
-  /\b(roi|dame|tour|fou|cavalier|pion)s?\s+(?:(?:blanc|noir)(?:he|s|hes|es|e)?\s+)?(?:(?:en|de|sur|à|vers|depuis)\s+)?([a-h][1-8])\b/g;
+const NOUNS = Object.values(PIECE_WORDS)
+  .map((w) => w.noun)
+  .join('|');
+const PIECE_CLAIM = new RegExp(
+  `\\b(${NOUNS})s?\\s+(?:(?:blanc|noir)(?:he|s|hes|es|e)?\\s+)?(?:(?:en|de|sur|à|vers|depuis)\\s+)?([a-h][1-8])\\b`,
+  'g',
+);
 const MOVE_CLAIM = /\b([a-h][1-8])\s?[-–]\s?([a-h][1-8])\b/g;
 
 /**

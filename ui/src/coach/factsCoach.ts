@@ -1,8 +1,9 @@
 // The coach without a model: reads which question was asked and answers it in a few French
 // sentences drawn only from the request's computed facts, ending with one thing to do. The
 // server's facts_coach.cpp writes the same bytes for the same request (data/vectors/coach.json).
-import { makeSquare, type Role } from 'chessops';
+import { makeSquare } from 'chessops';
 import type { Classification } from '../chess/classify';
+import { PIECE_WORDS } from '../chess/pieceWords';
 import { lenientPosition } from '../chess/position';
 import { frenchSpaces, lowerFirst } from './frenchText';
 import { KNOWN_QUESTIONS, pieceAsked, readIntent, type CoachIntent } from './intent';
@@ -147,15 +148,6 @@ const VERDICT: Record<Classification, string> = {
   missed_win: 'occasion de gain manquée',
 };
 const BAD: readonly Classification[] = ['inaccuracy', 'mistake', 'blunder', 'missed_win'];
-
-const PLURAL_FR: Record<Role, string> = {
-  pawn: 'pions',
-  knight: 'cavaliers',
-  bishop: 'fous',
-  rook: 'tours',
-  queen: 'dames',
-  king: 'rois',
-};
 
 interface Context {
   req: CoachRequest;
@@ -313,7 +305,7 @@ function answerPiece(c: Context): string[] {
   if (squares.length === 0) out.push(`Tu n’as plus de ${noun}.`);
   else if (squares.length === 1)
     out.push(`${feminine ? 'Ta' : 'Ton'} ${noun} est en ${squares[0]}.`);
-  else out.push(`Tes ${PLURAL_FR[role]} sont en ${listFr(squares)}.`);
+  else out.push(`Tes ${PIECE_WORDS[role].plural} sont en ${listFr(squares)}.`);
   const labels = squares.map((sq) => `${noun} ${sq}`);
   const about = c.facts.find((f) => f.kind !== 'eval' && labels.some((l) => f.text.includes(l)));
   if (about) out.push(sentence(clause(about)));

@@ -1,14 +1,10 @@
 import { makeSquare, type Role, type Square } from 'chessops';
+import { PIECE_WORDS } from '../chess/pieceWords';
 
 /** French piece nouns, shared by the facts and the claim checker. */
-export const PIECE_NAME_FR: Record<Role, string> = {
-  pawn: 'pion',
-  knight: 'cavalier',
-  bishop: 'fou',
-  rook: 'tour',
-  queen: 'dame',
-  king: 'roi',
-};
+export const PIECE_NAME_FR = Object.fromEntries(
+  Object.entries(PIECE_WORDS).map(([role, words]) => [role, words.noun]),
+) as Record<Role, string>;
 
 /** 'cavalier f3' */
 export const pieceLabel = (role: Role, square: Square): string =>

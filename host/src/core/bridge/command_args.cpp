@@ -53,11 +53,11 @@ bool isU32(const json& value) {
 }
 
 Result<Done> checkArgs(std::string_view command, const json& args,
-                       std::initializer_list<ArgSpec> spec) {
+                       std::initializer_list<ArgRule> rules) {
   const std::string name(command);
   if (!args.is_object())
     return fail("Arguments invalides pour " + name + " : un objet JSON est attendu");
-  for (const auto& arg : spec) {
+  for (const auto& arg : rules) {
     const auto found = args.find(std::string(arg.name));
     if (found == args.end() && arg.optional) continue;
     if (found == args.end())

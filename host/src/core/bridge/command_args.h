@@ -15,7 +15,7 @@ enum class ArgKind { Text, U32, TextList };
 // Far more than the start-up reads; bounds the work one call can ask for.
 inline constexpr std::size_t kMaxTextList = 64;
 
-struct ArgSpec {
+struct ArgRule {
   std::string_view name;
   ArgKind kind;
   bool optional = false;
@@ -24,9 +24,9 @@ struct ArgSpec {
 // Whole numbers 0..4294967295 only: a fraction, a sign or anything past 32 bits is refused.
 bool isU32(const nlohmann::json& value);
 
-// An object holding every argument of `spec` with its kind (optional ones may be missing);
+// An object holding every argument of `rules` with its kind (optional ones may be missing);
 // extra members are ignored.
 Result<Done> checkArgs(std::string_view command, const nlohmann::json& args,
-                       std::initializer_list<ArgSpec> spec);
+                       std::initializer_list<ArgRule> rules);
 
 }  // namespace pawnforge

@@ -54,13 +54,13 @@ json readMany(Store& store, const json& keys) {
 
 using Body = void (*)(Commands&, const json& args, const Commands::Reply& reply);
 
-struct CommandSpec {
+struct CommandRule {
   std::string_view name;
-  std::initializer_list<ArgSpec> args;
+  std::initializer_list<ArgRule> args;
   Body body;
 };
 
-const std::array<CommandSpec, 9> kCommands{{
+const std::array<CommandRule, 9> kCommands{{
     {"store_read",
      {{"key", ArgKind::Text}},
      [](Commands& c, const json& a, const Commands::Reply& reply) {
@@ -120,7 +120,7 @@ const std::array<CommandSpec, 9> kCommands{{
      }},
 }};
 
-const CommandSpec* find(const std::string& name) {
+const CommandRule* find(const std::string& name) {
   for (const auto& command : kCommands)
     if (command.name == name) return &command;
   return nullptr;
@@ -165,7 +165,7 @@ std::size_t Commands::count() {
 }
 
 Result<Done> Commands::check(const std::string& name, const json& args) {
-  const CommandSpec* spec = find(name);
+  const CommandRule* spec = find(name);
   if (!spec) return fail("Commande inconnue : " + name);
   return checkArgs(name, args, spec->args);
 }

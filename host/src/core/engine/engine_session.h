@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "line_reader.h"
+#include "engine/child_process.h"
 #include "result.h"
 
 namespace pawnforge {
@@ -49,19 +49,16 @@ class EngineSession {
   // overlap another write to the engine (the owner serialises it with `go`).
   Result<Done> interrupt() { return sendLine("stop"); }
 
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return process_->pid(); }
 
  private:
-  EngineSession(pid_t pid, int input, int output)
-      : pid_(pid), input_(input), reader_(output), output_(output) {}
+  explicit EngineSession(std::unique_ptr<pf::engine::ChildProcess> process)
+      : process_(std::move(process)) {}
 
   Result<Done> sendLine(std::string_view text);
   Result<std::vector<std::string>> readUntil(std::string_view prefix);
 
-  pid_t pid_;
-  int input_;
-  LineReader reader_;
-  int output_;
+  std::unique_ptr<pf::engine::ChildProcess> process_;
 };
 
 }  // namespace pawnforge

@@ -11,20 +11,20 @@ using nlohmann::json;
 
 namespace {
 
-struct FacilitySpec {
+struct FacilityRule {
   std::string_view name;
-  std::initializer_list<ArgSpec> args;
+  std::initializer_list<ArgRule> args;
 };
 
 // The updater's operations first, then the process's, as they are registered.
-const std::array<FacilitySpec, 4> kFacilities{{
+const std::array<FacilityRule, 4> kFacilities{{
     {"update_check", {{"timeoutMs", ArgKind::U32}}},
     {"update_download", {{"offer", ArgKind::U32}, {"channel", ArgKind::Text}}},
     {"update_install", {{"offer", ArgKind::U32}, {"download", ArgKind::U32}}},
     {"process_restart", {}},
 }};
 
-const FacilitySpec* find(std::string_view name) {
+const FacilityRule* find(std::string_view name) {
   for (const auto& spec : kFacilities)
     if (spec.name == name) return &spec;
   return nullptr;
@@ -49,7 +49,7 @@ bool FacilityCommands::handles(std::string_view name) {
 }
 
 void FacilityCommands::start(const std::string& name, const json& args, Reply reply) {
-  const FacilitySpec* spec = find(name);
+  const FacilityRule* spec = find(name);
   if (!spec) return reply(fail("Commande inconnue : " + name));
   if (auto checked = checkArgs(name, args, spec->args); !checked) return reply(checked.failure());
   if (name == "update_check")

@@ -8,7 +8,7 @@
 
 namespace pf::server {
 
-struct SearchSpec {
+struct SearchRequest {
   std::string fen;              // already checked and written by the rules library
   int depth = 13;               // clamped to 1..22 before the engine sees it
   int multipv = 1;              // clamped to 1..6
