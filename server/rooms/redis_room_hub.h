@@ -32,6 +32,7 @@ class RedisRoomHub : public RoomService {
   void handle(const std::shared_ptr<RoomPeer>& peer, ClientMessage message) override;
   void leave(RoomPeer* peer) override;
   const RoomSettings& settings() const override { return settings_; }
+  std::size_t roomCount() const override { return locals_.size(); }
 
  private:
   struct Member {

@@ -34,7 +34,7 @@ class RoomHub : public RoomService {
   void leave(RoomPeer* peer) override;
 
   const RoomSettings& settings() const override { return settings_; }
-  std::size_t roomCount() const { return rooms_.size(); }
+  std::size_t roomCount() const override { return rooms_.size(); }
 
  private:
   struct Member {

@@ -2,6 +2,7 @@
 // (memory and the SQLite journal) or the hub shared with other processes through Redis.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "rooms/client_message.h"
@@ -17,6 +18,8 @@ class RoomService {
   // The connection is gone.
   virtual void leave(RoomPeer* peer) = 0;
   virtual const RoomSettings& settings() const = 0;
+  // Rooms this process holds (shared hubs: those its connections are in).
+  virtual std::size_t roomCount() const = 0;
 };
 
 }  // namespace pf::server
