@@ -2,10 +2,10 @@
 // variations at any depth, comments, marks and tags. A move that cannot be played cuts its
 // own line only; the rest of the game stays.
 import type { Chess } from 'chessops/chess';
-import { makeFen } from 'chessops/fen';
 import { PgnParser, type Game, type Node, type PgnNodeData } from 'chessops/pgn';
-import { makeSanAndPlay, parseSan } from 'chessops/san';
+import { parseSan } from 'chessops/san';
 import { makeUci } from 'chessops/util';
+import { fenOf, sanAndPlay } from './moveSan';
 import { lenientPosition } from './position';
 import { repairTagLines } from './pgnTags';
 import type { MoveNode, MoveTree } from './tree';
@@ -73,26 +73,22 @@ function annotate(node: MoveNode, data: PgnNodeData): void {
   if (data.comments?.length) node.comments = [...(node.comments ?? []), ...data.comments];
 }
 
-/** The child of `parent` for the move, made when new; `pos` is the parent's and is played. */
+/**
+ * A new child of `parent` for the move; `pos` is the parent's and is played. A variation
+ * repeating a move already there stays a line of its own, as written.
+ */
 function child(tree: MoveTree, parent: MoveNode, pos: Chess, san: string): MoveNode | null {
   const move = parseSan(pos, san);
-  if (!move) return null;
+  if (!move || !('from' in move)) return null;
   const uci = makeUci(move);
-  for (const id of parent.children) {
-    const known = tree.nodes.get(id)!;
-    if (known.uci === uci) {
-      pos.play(move);
-      return known;
-    }
-  }
-  const text = makeSanAndPlay(pos, move);
+  const text = sanAndPlay(pos, move);
   const node: MoveNode = {
     id: `n${tree.nextSeq++}`,
     parentId: parent.id,
     ply: parent.ply + 1,
     san: text,
     uci,
-    fen: makeFen(pos.toSetup()),
+    fen: fenOf(pos),
     isCapture: text.includes('x'),
     isCheck: text.includes('+') || text.includes('#'),
     isCastle: text.startsWith('O-O'),
