@@ -1,10 +1,10 @@
 // @vitest-environment node
 import { it } from 'vitest';
 import { parsePgn, startingPosition, transform } from 'chessops/pgn';
-import { parseSan, makeSanAndPlay } from 'chessops/san';
-import { makeFen } from 'chessops/fen';
+import { parseSan } from 'chessops/san';
 import { annotatedStudy } from '../bench/annotatedStudyText';
 import { MoveTree } from './chess/tree';
+import { firstGame } from './chess/pgnRead';
 it('t', () => {
   const text = annotatedStudy();
   const min: Record<string, number> = {};
@@ -12,12 +12,10 @@ it('t', () => {
   for (let k = 0; k < 6; k++) {
   let t = performance.now();
   const g = parsePgn(text)[0];
-  rec('parse', t);
-  const replay = (name: string, f: (p: any, m: any) => void) => { const t = performance.now(); const pos = startingPosition(g.headers).unwrap();
-    transform(g.moves, pos, (p, node) => { const m = parseSan(p, node.san); if (!m) return; f(p, m); return node; }); rec(name, t); };
-  replay('play', (p, m) => p.play(m));
-  replay('san', (p, m) => makeSanAndPlay(p, m));
-  replay('sanfen', (p, m) => { makeSanAndPlay(p, m); makeFen(p.toSetup()); });
+  const pos = startingPosition(g.headers).unwrap();
+  transform(g.moves, pos, (p, node) => { const m = parseSan(p, node.san); if (!m) return; p.play(m); return node; });
+  rec('base', t);
+  t = performance.now(); firstGame(text); rec('first', t);
   t = performance.now();
   const tree = new MoveTree(); tree.readPgn(text);
   rec('tree', t);

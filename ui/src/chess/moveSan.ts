@@ -69,42 +69,56 @@ export function sanAndPlay(pos: Chess, move: NormalMove): string {
   return pos.isCheckmate() ? `${san}#` : `${san}+`;
 }
 
-const CHARS: [Role, string][] = [
-  ['pawn', 'p'],
-  ['knight', 'n'],
-  ['bishop', 'b'],
-  ['rook', 'r'],
-  ['queen', 'q'],
-  ['king', 'k'],
+const ROLES: [Role, string, string][] = [
+  ['pawn', 'P', 'p'],
+  ['knight', 'N', 'n'],
+  ['bishop', 'B', 'b'],
+  ['rook', 'R', 'r'],
+  ['queen', 'Q', 'q'],
+  ['king', 'K', 'k'],
 ];
+// Reused by every call: the FEN writer makes no garbage besides its string.
+const cells: string[] = new Array<string>(64).fill('');
+const out: (string | number)[] = [];
+
+function place(bits: number, offset: number, ch: string): void {
+  for (let x = bits; x !== 0; x &= x - 1) cells[offset + 31 - Math.clz32(x & -x)] = ch;
+}
 
 /** The FEN of a standard position, as the rules library writes it. */
 export function fenOf(pos: Chess): string {
   if (pos.epSquare !== undefined) return makeFen(pos.toSetup());
   const board = pos.board;
-  const cells: string[] = new Array<string>(64);
-  for (const [role, ch] of CHARS) {
+  cells.fill('');
+  const { white, black } = board;
+  for (const [role, up, low] of ROLES) {
     const set = board[role];
-    for (const sq of set.intersect(board.white)) cells[sq] = ch.toUpperCase();
-    for (const sq of set.intersect(board.black)) cells[sq] = ch;
+    place(set.lo & white.lo, 0, up);
+    place(set.hi & white.hi, 32, up);
+    place(set.lo & black.lo, 0, low);
+    place(set.hi & black.hi, 32, low);
   }
-  let fen = '';
+  // Built as an array and joined: a string grown one piece at a time stays a chain of pieces
+  // in memory, some 2 kB per position.
+  out.length = 0;
   for (let rank = 7; rank >= 0; rank--) {
     let empty = 0;
     for (let file = 0; file < 8; file++) {
       const c = cells[rank * 8 + file];
-      if (c === undefined) empty++;
+      if (c === '') empty++;
       else {
-        if (empty > 0) fen += String(empty);
+        if (empty > 0) out.push(empty);
         empty = 0;
-        fen += c;
+        out.push(c);
       }
     }
-    if (empty > 0) fen += String(empty);
-    if (rank > 0) fen += '/';
+    if (empty > 0) out.push(empty);
+    out.push(rank > 0 ? '/' : ' ');
   }
   const half = Math.min(pos.halfmoves, 150);
   const full = Math.min(Math.max(pos.fullmoves, 1), 9999);
-  const castling = makeCastlingFen(board, pos.castles.castlingRights);
-  return `${fen} ${pos.turn[0]} ${castling} - ${half} ${full}`;
+  const rights = pos.castles.castlingRights;
+  const castling = rights.isEmpty() ? '-' : makeCastlingFen(board, rights);
+  out.push(pos.turn[0], ' ', castling, ' - ', half, ' ', full);
+  return out.join('');
 }

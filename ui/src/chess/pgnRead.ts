@@ -127,38 +127,37 @@ export function readPgnInto(tree: MoveTree, text: string): PgnReadResult {
   let last = start;
   const stack: Frame[] = [{ from: game.moves, at: start, pos: tree.positionOf(start), main: true }];
   while (stack.length > 0) {
-    const { from, at, pos, main } = stack.pop()!;
-    const [first, ...alternatives] = from.children;
-    if (!first) continue;
-    // Each alternative plays on its own copy; the main move on `pos` itself.
-    const copies = alternatives.map(() => pos.clone());
-    const head = child(tree, at, pos, first.data.san);
-    if (!head) {
-      // The line stops here; its alternatives belong to what was cut. Main-line moves are
-      // told apart, as where the game stopped.
-      result.dropped += movesIn(from) - (main ? lineLength(first) : 0);
-      continue;
-    }
-    annotate(head, first.data);
-    if (main) {
-      result.moves++;
-      last = head;
-    }
-    const made: [MoveNode, Node<PgnNodeData>, Chess][] = [];
-    for (const [i, alt] of alternatives.entries()) {
-      const altPos = copies[i];
-      const node = child(tree, at, altPos, alt.data.san);
-      if (!node) {
-        result.dropped += movesIn(alt) + 1;
-        continue;
+    const frame = stack.pop()!;
+    const { pos, main } = frame;
+    let { from, at } = frame;
+    // Along the line in place; each alternative becomes a frame of its own, on its own copy.
+    for (let kids = from.children; kids.length > 0; kids = from.children) {
+      const copies: Chess[] = [];
+      for (let i = 1; i < kids.length; i++) copies.push(pos.clone());
+      const head = child(tree, at, pos, kids[0].data.san);
+      if (!head) {
+        // The line stops here; its alternatives belong to what was cut. Main-line moves are
+        // told apart, as where the game stopped.
+        result.dropped += movesIn(from) - (main ? lineLength(kids[0]) : 0);
+        break;
       }
-      annotate(node, alt.data);
-      made.push([node, alt, altPos]);
-    }
-    stack.push({ from: first, at: head, pos, main });
-    for (let i = made.length - 1; i >= 0; i--) {
-      const [node, alt, altPos] = made[i];
-      stack.push({ from: alt, at: node, pos: altPos, main: false });
+      annotate(head, kids[0].data);
+      if (main) {
+        result.moves++;
+        last = head;
+      }
+      for (let i = 1; i < kids.length; i++) {
+        const alt = kids[i];
+        const node = child(tree, at, copies[i - 1], alt.data.san);
+        if (!node) {
+          result.dropped += movesIn(alt) + 1;
+          continue;
+        }
+        annotate(node, alt.data);
+        stack.push({ from: alt, at: node, pos: copies[i - 1], main: false });
+      }
+      from = kids[0];
+      at = head;
     }
   }
   tree.currentId = last.id;

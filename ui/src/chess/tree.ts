@@ -51,6 +51,8 @@ export class MoveTree {
   nextSeq = 1;
   /** The tags of the game read into the tree, in their order ([name, value]). */
   tags: [string, string][] = [];
+  /** Bumped by each edit that keeps the tree's size (a comment, a mark, a promotion). */
+  revision = 0;
   // The last position built, keyed by node id: replaying a line then parses no FEN at all.
   private cached: { id: string; fen: string; pos: Chess } | undefined;
 
