@@ -115,7 +115,7 @@ export function readPgnInto(tree: MoveTree, text: string): PgnReadResult {
   if (text.length > MAX_PGN_CHARS) return { ...result, tooLarge: true };
   const game = firstGame(text);
   if (!game) return result;
-  for (const _ of game.moves.mainline()) result.written++;
+  for (let n = game.moves; n.children.length > 0; n = n.children[0]) result.written++;
   const fresh = tree.root.children.length === 0 && tree.currentId === tree.rootId;
   if (fresh) {
     tree.tags = [...game.headers];
