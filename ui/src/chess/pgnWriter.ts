@@ -33,11 +33,20 @@ const comment = (text: string): string => `{ ${text.replace(/\}/g, ')')} }`;
 interface Writer {
   nodes: Map<string, PgnWritableNode>;
   numbering: Numbering;
+  /** Main line only, without comments or marks. */
+  bare: boolean;
 }
 
 /** One move with what is written around it; true in the second place when it ends on a comment. */
 function move(w: Writer, node: PgnWritableNode, forced: boolean): [string, boolean] {
   const parts: string[] = [];
+  if (w.bare) {
+    const { n, white } = moveNumber(node.ply, w.numbering);
+    if (white) parts.push(`${n}.`);
+    else if (forced) parts.push(`${n}...`);
+    parts.push(node.san ?? '');
+    return [parts.join(' '), false];
+  }
   for (const c of node.startComments ?? []) parts.push(comment(c));
   const { n, white } = moveNumber(node.ply, w.numbering);
   if (white) parts.push(`${n}.`);
@@ -62,12 +71,12 @@ function line(w: Writer, parentId: string, forced: boolean): string {
     if (parent.children.length === 0) break;
     const [text, commented] = move(w, w.nodes.get(parent.children[0])!, force);
     parts.push(text);
-    for (const vid of parent.children.slice(1)) {
+    for (const vid of w.bare ? [] : parent.children.slice(1)) {
       const [first] = move(w, w.nodes.get(vid)!, true);
       const rest = line(w, vid, (w.nodes.get(vid)!.comments?.length ?? 0) > 0);
       parts.push(`(${first}${rest ? ` ${rest}` : ''})`);
     }
-    force = parent.children.length > 1 || commented;
+    force = (!w.bare && parent.children.length > 1) || commented;
     id = parent.children[0];
   }
   return parts.join(' ');
@@ -87,6 +96,7 @@ export function writePgn(
   rootId: string,
   rootFen: string,
   tags: readonly (readonly [string, string])[] = [],
+  bare = false,
 ): string {
   const root = nodes.get(rootId)!;
   const setUp = rootFen !== START_FEN;
@@ -101,9 +111,9 @@ export function writePgn(
   }
   if (setUp && !wroteFen) head.push(tag('SetUp', '1'), tag('FEN', rootFen));
   const result = tags.find(([name]) => name === 'Result')?.[1] ?? '*';
-  const w: Writer = { nodes, numbering: numberingOf(rootFen) };
+  const w: Writer = { nodes, numbering: numberingOf(rootFen), bare };
   const body = [
-    ...(root.comments ?? []).map(comment),
+    ...(bare ? [] : (root.comments ?? []).map(comment)),
     line(w, rootId, true),
     RESULTS.has(result) ? result : '*',
   ]

@@ -225,6 +225,11 @@ export class MoveTree {
     return writePgn(this.nodes, this.rootId, this.root.fen, this.tags);
   }
 
+  /** The main line alone, numbered, with its set-up tags: no other tag, comment or mark. */
+  mainLinePgn(): string {
+    return writePgn(this.nodes, this.rootId, this.root.fen, [], true);
+  }
+
   /** A fresh copy of a node's position (the node's FEN is always playable). */
   positionOf(node: MoveNode): Chess {
     const c = this.cached;
