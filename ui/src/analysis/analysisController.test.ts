@@ -474,11 +474,13 @@ describe('annotated games on the analysis board', () => {
       },
     ]);
     expect(ctl.hasUnsavedMoves()).toBe(false);
+    // The current move goes with the line it is on: the board steps back to where it began.
+    ctl.selectNode(c5.children[0]);
     ctl.editMove(c5.id, { kind: 'delete' });
     expect(ctl.tree.value.toPgn()).toBe(
       '[White "Ana"]\n[Black "Bo"]\n\n1. e4 $1 { Le centre. } 1... e5 2. Nf3 *',
     );
-    expect(ctl.current.value.id).toBe(ctl.tree.value.getMainlineNodes()[2].id);
+    expect(ctl.current.value.id).toBe(e4.id);
   });
 
   it('says how many variation moves it left out, and refuses a text too large unread', async () => {
