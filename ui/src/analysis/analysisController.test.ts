@@ -388,10 +388,11 @@ describe('games opened or pasted', () => {
 
   it('keeps the legal part of a bad paste, stores that part and says where it stopped', () => {
     const { ctl, deps } = setup();
-    const text = '[White "Ana"]\n\n1. e4 e5 2. Nf3 Nc6 3. Fxh7 Nf6';
+    const text = '[White "Ana"]\n\n1. e4 { Bien. } e5 (1... c5) 2. Nf3 Nc6 3. Fxh7 Nf6';
     const read = ctl.readPastedGame(text);
     if (!('record' in read)) throw new Error('not read');
     expect(read.record.pgn).not.toContain('Fxh7');
+    expect(read.record.pgn).toContain('1. e4 { Bien. } 1... e5 (1... c5) 2. Nf3 Nc6');
     expect(read.record.pgn).toContain('[White "Ana"]');
     ctl.load(read.pgn, read.record);
     expect(ctl.tree.value.getMainlineNodes().map((n) => n.san)).toEqual(['e4', 'e5', 'Nf3', 'Nc6']);

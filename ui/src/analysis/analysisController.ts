@@ -307,7 +307,8 @@ export class AnalysisController {
   private importRecord(text: string): SavedGame | null {
     const { tree, moves, stopped, tooLarge } = readGameText(text);
     if (moves === 0 || tooLarge) return null;
-    const pgn = stopped ? reviewText(text, tree, true) : text;
+    // Cut short, the part read is stored with its tags, variations and comments.
+    const pgn = stopped ? tree.toPgn() : text;
     const known = this.deps.library().find((g) => g.pgn === pgn);
     const record = known ?? importedRecord(pgn, this.deps.now());
     this.deps.saveGames([record]);
