@@ -48,6 +48,7 @@ function mount(library: SavedGame[] = [], budget: 'quick' | 'deep' = 'quick') {
       shownEval={{ evalCpWhite: 120, mateWhite: null, winPercentWhite: 61 }}
       onImport={(file) => void importFile(analysis, file)}
       onOpen={(pgn) => analysis.load(pgn)}
+      onExport={() => {}}
       onPaste={(text) => {
         const read = analysis.readPastedGame(text);
         if ('error' in read) analysis.error.value = read.error;

@@ -1,4 +1,4 @@
-import { Bot, RotateCcw } from 'lucide-preact';
+import { Bot, Download, RotateCcw } from 'lucide-preact';
 import type { Notation } from '../chess/notation';
 import type { Settings } from '../preferences/settings';
 import type { EvalTriple } from '../board/evalValue';
@@ -28,6 +28,8 @@ export interface AnalysisSideProps {
   onPaste: (text: string) => void;
   onPlayFromHere: () => void;
   onAsk: (question: string) => void;
+  /** "Exporter le PGN": the annotated text saved as a file. */
+  onExport: () => void;
   /** The navigation row is in the panel (default), or under the board on a narrow window. */
   navInPanel?: boolean;
 }
@@ -42,6 +44,7 @@ function MovesTab(p: AnalysisSideProps & { notation: Notation }) {
         currentId={a.current.value.id}
         notation={p.notation}
         onSelect={(id) => a.selectNode(id)}
+        onEdit={(id, edit) => a.editMove(id, edit)}
       />
       <div class="flex gap-2">
         <Button
@@ -60,6 +63,9 @@ function MovesTab(p: AnalysisSideProps & { notation: Notation }) {
           Recommencer
         </Button>
       </div>
+      <Button icon={<Download size={16} aria-hidden />} onClick={p.onExport}>
+        Exporter le PGN
+      </Button>
     </div>
   );
 }

@@ -125,3 +125,66 @@ describe('MoveTreeView', () => {
     ]);
   });
 });
+
+describe('MoveTreeView of an annotated game', () => {
+  const STUDY =
+    '{ Une ouverture classique. } 1. e4! { [%clk 0:03:00] Le centre. } 1... e5 (1... c5?! { [%cal Gc5d4] } 2. Nf3) 2. Nf3 $14 { [%eval 0.3] } 2... Nc6 *';
+  const read = () => {
+    const tree = new MoveTree();
+    tree.loadPgnMoves(STUDY);
+    return tree;
+  };
+
+  it('shows the comments in the flow, commands left out, and the marks as glyphs', () => {
+    const { box } = view(read());
+    expect([...box.querySelectorAll('[data-comment]')].map(words)).toEqual([
+      'Une ouverture classique.',
+      'Le centre.',
+    ]);
+    expect([...box.querySelectorAll('[data-nag]')].map((el) => el.textContent)).toEqual([
+      '!',
+      '?!',
+      '⩲',
+    ]);
+    // After a comment, Black's move takes its number again.
+    expect(words(box)).toContain('Le centre. 1... e5');
+  });
+
+  it('edits a move from its right-click menu: comment, mark, promote, delete', () => {
+    const tree = read();
+    const onEdit = vi.fn();
+    const { box } = view(tree, { onEdit });
+    const c5 = box.querySelector(
+      `[data-node="${tree.getNode(tree.getNode('n1')!.children[1])!.id}"]`,
+    )!;
+    fireEvent.contextMenu(c5);
+    const menu = () => document.querySelector('[data-testid="move-menu"]');
+    expect([...menu()!.querySelectorAll('[role="menuitem"]')].map(words)).toEqual([
+      'Commenter',
+      'Annoter',
+      'Promouvoir la variante',
+      "Supprimer à partir d'ici",
+    ]);
+    fireEvent.click(menu()!.querySelectorAll('[role="menuitem"]')[1]);
+    fireEvent.click(menu()!.querySelector('[aria-label="Coup brillant"]')!);
+    expect(onEdit).toHaveBeenLastCalledWith(c5.getAttribute('data-node'), { kind: 'mark', nag: 3 });
+    expect(menu()).toBeNull();
+
+    fireEvent.contextMenu(c5);
+    fireEvent.click(menu()!.querySelectorAll('[role="menuitem"]')[0]);
+    const field = menu()!.querySelector('textarea')!;
+    fireEvent.input(field, { target: { value: 'La sicilienne.' } });
+    fireEvent.submit(menu()!.querySelector('form')!);
+    expect(onEdit).toHaveBeenLastCalledWith(c5.getAttribute('data-node'), {
+      kind: 'comment',
+      text: 'La sicilienne.',
+    });
+  });
+
+  it('opens no menu when the list is not editable', () => {
+    const tree = read();
+    const { box } = view(tree);
+    fireEvent.contextMenu(box.querySelector('[data-node="n1"]')!);
+    expect(document.querySelector('[data-testid="move-menu"]')).toBeNull();
+  });
+});

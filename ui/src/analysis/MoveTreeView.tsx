@@ -4,8 +4,11 @@ import { useEffect, useMemo, useRef } from 'preact/hooks';
 import { styleFor } from '../chess/classify';
 import { displaySan, type Notation } from '../chess/notation';
 import type { GameReview } from '../chess/review';
+import { readComments } from '../chess/pgnComments';
+import { nagGlyph } from '../chess/pgnNags';
+import { moveNumber, numberingOf, type Numbering } from '../chess/pgnWriter';
 import type { MoveNode, MoveTree } from '../chess/tree';
-import { moveNumberOf } from './reviewRules';
+import { MoveMenu, type MoveEdit } from './MoveMenu';
 
 export interface MoveTreeViewProps {
   tree: MoveTree;
@@ -14,6 +17,8 @@ export interface MoveTreeViewProps {
   currentId: string;
   notation: Notation;
   onSelect: (id: string) => void;
+  /** An edit chosen in a move's menu (right click or long press); without it, no menu. */
+  onEdit?: (id: string, edit: MoveEdit) => void;
 }
 
 // Plain verdicts carry no mark in the list; the notable ones a dot and their glyph.
@@ -25,6 +30,46 @@ interface Ctx {
   notation: Notation;
   current: ReadonlySignal<string>;
   select: (id: string) => void;
+  numbering: Numbering;
+  openMenu: ((id: string, x: number, y: number) => void) | null;
+}
+
+/** The annotator's words, commands left out; nothing when a comment holds only commands. */
+function Comment({ comments, id }: { comments: string[] | undefined; id: string }) {
+  if (!comments?.length) return null;
+  const text = readComments(comments).text;
+  if (!text) return null;
+  return (
+    <span
+      key={`c${id}`}
+      class="mx-1 inline text-xs leading-5 whitespace-normal text-zinc-400"
+      data-comment
+    >
+      {text}
+    </span>
+  );
+}
+
+/** Opens the move's menu on a right click, or on a press held half a second. */
+function menuHandlers(ctx: Ctx, id: string) {
+  const open = ctx.openMenu;
+  if (!open) return {};
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const cancel = () => clearTimeout(timer);
+  return {
+    onContextMenu: (e: MouseEvent) => {
+      e.preventDefault();
+      open(id, e.clientX, e.clientY);
+    },
+    onPointerDown: (e: PointerEvent) => {
+      if (e.pointerType === 'mouse') return;
+      cancel();
+      timer = setTimeout(() => open(id, e.clientX, e.clientY), 500);
+    },
+    onPointerUp: cancel,
+    onPointerLeave: cancel,
+    onPointerCancel: cancel,
+  };
 }
 
 function MoveButton({ node, ctx, dot }: { node: MoveNode; ctx: Ctx; dot: boolean }) {
@@ -46,6 +91,7 @@ function MoveButton({ node, ctx, dot }: { node: MoveNode; ctx: Ctx; dot: boolean
       data-node={node.id}
       data-current={current ? '' : undefined}
       onClick={() => ctx.select(node.id)}
+      {...menuHandlers(ctx, node.id)}
       class={`inline-flex items-center gap-1 rounded px-1 hover:bg-zinc-800 ${
         current ? 'font-bold text-amber-400' : 'text-zinc-200'
       }`}
@@ -54,6 +100,14 @@ function MoveButton({ node, ctx, dot }: { node: MoveNode; ctx: Ctx; dot: boolean
         <span class="h-2 w-2 rounded-full" style={{ background: dotColour }} aria-hidden />
       )}
       {displaySan(node.san ?? '', ctx.notation)}
+      {(node.nags ?? []).map((nag) => {
+        const mark = nagGlyph(nag);
+        return mark ? (
+          <span key={nag} class="text-sky-300" data-nag={nag}>
+            {mark}
+          </span>
+        ) : null;
+      })}
       {glyph && (
         <span class="font-bold" style={{ color: dotColour ?? undefined }} data-glyph>
           {glyph}
@@ -76,28 +130,48 @@ function continuation(start: MoveNode, forcedFirst: boolean, ctx: Ctx): Componen
     const [firstId, ...altIds] = node.children;
     const m = firstId !== undefined ? ctx.tree.getNode(firstId) : undefined;
     if (!m || !m.san) return out;
-    if (m.ply % 2 === 1 || forced) {
-      const n = moveNumberOf(m.ply);
-      out.push(
-        <span key={`n${m.id}`} class="text-zinc-500">
-          {m.ply % 2 === 1 ? `${n}.` : `${n}...`}
-        </span>,
-        ' ',
-      );
-    }
-    out.push(<MoveButton key={m.id} node={m} ctx={ctx} dot />, ' ');
+    out.push(...moveItems(m, forced, ctx, true));
     for (const id of altIds) {
       const a = ctx.tree.getNode(id);
       if (!a) continue;
       out.push(
         <div key={`v${a.id}`} class="my-0.5 ml-3 border-l-2 border-sky-500/60 pl-2">
-          <MoveButton node={a} ctx={ctx} dot={false} /> {continuation(a, false, ctx)}
+          {moveItems(a, false, ctx, false, false)}
+          {continuation(a, (a.comments?.length ?? 0) > 0, ctx)}
         </div>,
       );
     }
-    forced = altIds.length > 0;
+    forced = altIds.length > 0 || (m.comments?.length ?? 0) > 0;
     node = m;
   }
+}
+
+/** A move as listed (a variation's first move without its number): comment before it, number, the move with its marks, comment after it. */
+function moveItems(
+  m: MoveNode,
+  forced: boolean,
+  ctx: Ctx,
+  dot: boolean,
+  numbered = true,
+): ComponentChildren[] {
+  const out: ComponentChildren[] = [];
+  if (m.startComments?.length) {
+    out.push(<Comment key={`s${m.id}`} comments={m.startComments} id={`s${m.id}`} />, ' ');
+  }
+  const { n, white } = moveNumber(m.ply, ctx.numbering);
+  // A variation's first move goes unnumbered: its block shows where it branches off.
+  if ((numbered && (white || forced)) || m.startComments?.length) {
+    out.push(
+      <span key={`n${m.id}`} class="text-zinc-500">
+        {white ? `${n}.` : `${n}...`}
+      </span>,
+      ' ',
+    );
+  }
+  out.push(<MoveButton key={m.id} node={m} ctx={ctx} dot={dot} />, ' ');
+  if (m.comments?.length)
+    out.push(<Comment key={`c${m.id}`} comments={m.comments} id={m.id} />, ' ');
+  return out;
 }
 
 /** The drawn moves; drawn again only when the tree's shape, the review or the notation change. */
@@ -144,18 +218,27 @@ export function MoveTreeView(props: MoveTreeViewProps) {
   const { tree, review, notation } = props;
   // Nodes are only ever added: their count tells a change of shape from a move along it.
   const size = tree.nodes.size;
-  const shape = useMemo(() => ({}), [tree, size, review, notation]);
-  const items = useMemo(
-    () =>
-      continuation(tree.root, false, {
-        tree,
-        review,
-        notation,
-        current,
-        select: (id) => onSelect.current(id),
-      }),
-    [shape],
-  );
+  const revision = tree.revision;
+  const menu = useSignal<{ id: string; x: number; y: number } | null>(null);
+  const onEdit = useRef(props.onEdit);
+  onEdit.current = props.onEdit;
+  const editable = props.onEdit !== undefined;
+  const shape = useMemo(() => ({}), [tree, size, revision, review, notation, editable]);
+  const items = useMemo(() => {
+    const ctx: Ctx = {
+      tree,
+      review,
+      notation,
+      current,
+      select: (id) => onSelect.current(id),
+      numbering: numberingOf(tree.root.fen),
+      openMenu: editable ? (id, x, y) => (menu.value = { id, x, y }) : null,
+    };
+    const head = tree.root.comments?.length
+      ? [<Comment key="game" comments={tree.root.comments} id="game" />]
+      : [];
+    return [...head, ' ', ...continuation(tree.root, true, ctx)];
+  }, [shape]);
   useKeepInView(box, props.currentId);
   return (
     <div
@@ -168,6 +251,19 @@ export function MoveTreeView(props: MoveTreeViewProps) {
         <Moves shape={shape} items={items} />
       ) : (
         <span class="text-zinc-500">Aucun coup pour l'instant.</span>
+      )}
+      {menu.value && (
+        <MoveMenu
+          node={tree.getNode(menu.value.id) ?? null}
+          x={menu.value.x}
+          y={menu.value.y}
+          onClose={() => (menu.value = null)}
+          onEdit={(edit) => {
+            const id = menu.value?.id;
+            menu.value = null;
+            if (id !== undefined) onEdit.current?.(id, edit);
+          }}
+        />
       )}
     </div>
   );

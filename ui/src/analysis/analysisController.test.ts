@@ -388,10 +388,11 @@ describe('games opened or pasted', () => {
 
   it('keeps the legal part of a bad paste, stores that part and says where it stopped', () => {
     const { ctl, deps } = setup();
-    const text = '[White "Ana"]\n\n1. e4 e5 2. Nf3 Nc6 3. Fxh7 Nf6';
+    const text = '[White "Ana"]\n\n1. e4 { Bien. } e5 (1... c5) 2. Nf3 Nc6 3. Fxh7 Nf6';
     const read = ctl.readPastedGame(text);
     if (!('record' in read)) throw new Error('not read');
     expect(read.record.pgn).not.toContain('Fxh7');
+    expect(read.record.pgn).toContain('1. e4 { Bien. } 1... e5 (1... c5) 2. Nf3 Nc6');
     expect(read.record.pgn).toContain('[White "Ana"]');
     ctl.load(read.pgn, read.record);
     expect(ctl.tree.value.getMainlineNodes().map((n) => n.san)).toEqual(['e4', 'e5', 'Nf3', 'Nc6']);
@@ -441,5 +442,58 @@ describe('"Recommencer"', () => {
     await ctl.restart();
     expect(vi.mocked(deps.confirmRestart).mock.calls.length).toBe(asked ? 1 : 0);
     expect(ctl.tree.value !== before).toBe(cleared);
+  });
+});
+
+describe('annotated games on the analysis board', () => {
+  const STUDY = '[White "Ana"]\n[Black "Bo"]\n\n1. e4 { Le centre. } e5 (1... c5 2. Nf3) 2. Nf3 *';
+  const record: SavedGame = {
+    id: 'import_1',
+    timestamp: 1,
+    playedAt: '',
+    mode: 'imported',
+    whiteName: 'Ana',
+    blackName: 'Bo',
+    resultLabel: 'Importée',
+    pgn: STUDY,
+  };
+
+  it('saves each edit of a library game in place, with the whole annotated text', () => {
+    const { ctl, deps } = setup([record]);
+    ctl.load(STUDY, record);
+    const tree = ctl.tree.value;
+    const [e4] = tree.getMainlineNodes();
+    const c5 = tree.getNode(e4.children[1])!;
+    ctl.editMove(e4.id, { kind: 'mark', nag: 1 });
+    ctl.editMove(c5.id, { kind: 'comment', text: 'La sicilienne.' });
+    ctl.editMove(c5.id, { kind: 'promote' });
+    const last = vi.mocked(deps.saveGames).mock.calls.at(-1)![0];
+    expect(last).toEqual([
+      {
+        ...record,
+        pgn: '[White "Ana"]\n[Black "Bo"]\n\n1. e4 $1 { Le centre. } 1... c5 { La sicilienne. } (1... e5 2. Nf3) 2. Nf3 *',
+      },
+    ]);
+    expect(ctl.hasUnsavedMoves()).toBe(false);
+    // The current move goes with the line it is on: the board steps back to where it began.
+    ctl.selectNode(c5.children[0]);
+    ctl.editMove(c5.id, { kind: 'delete' });
+    expect(ctl.tree.value.toPgn()).toBe(
+      '[White "Ana"]\n[Black "Bo"]\n\n1. e4 $1 { Le centre. } 1... e5 2. Nf3 *',
+    );
+    expect(ctl.current.value.id).toBe(e4.id);
+  });
+
+  it('says how many variation moves it left out, and refuses a text too large unread', async () => {
+    const { ctl } = setup();
+    ctl.load('1. e4 e5 (1... c5 2. Ke3 Nc6) 2. Nf3 *');
+    expect(ctl.error.value).toBe('2 coup(s) illisible(s) ignoré(s) dans les variantes.');
+    const huge = `1. e4 { ${'x'.repeat(3 * 1024 * 1024)} } *`;
+    expect(ctl.readPastedGame(huge)).toEqual({
+      error: 'Fichier trop volumineux : une partie de plus de 2 Mo ne peut pas être ouverte.',
+    });
+    expect(await ctl.readPgnFile(fileOf(huge))).toEqual({
+      error: 'Fichier trop volumineux : une partie de plus de 2 Mo ne peut pas être ouverte.',
+    });
   });
 });

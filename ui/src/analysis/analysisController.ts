@@ -3,12 +3,15 @@ import type { PositionAnalysis } from '../chess/engine';
 import type { Notation } from '../chess/notation';
 import { readGameText, stoppedText, type StoppedMove } from '../chess/gameText';
 import { parsePgnHeaders } from '../chess/pgn';
+import { droppedText, MAX_PGN_CHARS, TOO_LARGE_PGN } from '../chess/pgnRead';
 import { repairTagLines } from '../chess/pgnTags';
+import { deleteFrom, promoteVariation, setComment, setMark } from '../chess/treeEdit';
 import type { GameReview, ReviewBudget, ReviewOptions, ReviewPly } from '../chess/review';
 import { MoveTree, type MoveNode } from '../chess/tree';
 import { NEUTRAL_EVAL, type EvalTriple } from '../board/evalValue';
 import { playedAtText, type SavedGame } from '../savedGames/library';
 import { failureText } from '../common/failureText';
+import type { MoveEdit } from './MoveMenu';
 import { looksLikeText, NOT_TEXT, READ_FAILED, reviewText } from './pgnInput';
 import { nextMistakePly, practiceText, type PracticeEntry } from './reviewRules';
 
@@ -132,8 +135,8 @@ export class AnalysisController {
     return this.tree.value.root.children.length > 0 || this.practiceText.value !== null;
   });
 
-  /** The tree last loaded from a library record, as it was then. */
-  private saved: { tree: MoveTree; pgn: string } | null = null;
+  /** The tree last loaded from a library record, as it was then (or as last saved). */
+  private saved: { tree: MoveTree; pgn: string; record: SavedGame } | null = null;
 
   constructor(private readonly deps: AnalysisDeps) {}
 
@@ -226,17 +229,58 @@ export class AnalysisController {
    * switches screens. A review that ends after the tree was replaced changes nothing.
    */
   load(pgn: string, saved?: SavedGame): number {
-    const { tree, moves, stopped } = readGameText(pgn);
+    const { tree, moves, stopped, dropped, tooLarge } = readGameText(pgn);
     batch(() => {
       this.replaceTree(tree);
-      this.error.value = moves === 0 ? UNREADABLE_PGN : stopped ? stoppedText(stopped) : null;
+      const notes = [stopped ? stoppedText(stopped) : null, droppedText(dropped)].filter(Boolean);
+      this.error.value = tooLarge
+        ? TOO_LARGE_PGN
+        : moves === 0
+          ? UNREADABLE_PGN
+          : notes.length > 0
+            ? notes.join(' ')
+            : null;
       if (moves > 0) this.loading.value = true;
       this.players.value = playersOf(pgn, saved);
     });
-    if (saved) this.saved = { tree, pgn: tree.toPgn() };
+    if (saved) this.saved = { tree, pgn: tree.toPgn(), record: saved };
     if (moves > 0)
       void this.runReview(tree, reviewText(pgn, tree, stopped !== null), saved, stopped);
     return moves;
+  }
+
+  /**
+   * An edit from a move's menu. A game opened from the library is saved in place at once, its
+   * moves explored on the board included.
+   */
+  editMove(id: string, edit: MoveEdit): void {
+    const tree = this.tree.peek();
+    const done =
+      edit.kind === 'comment'
+        ? setComment(tree, id, edit.text)
+        : edit.kind === 'mark'
+          ? setMark(tree, id, edit.nag)
+          : edit.kind === 'promote'
+            ? promoteVariation(tree, id)
+            : deleteFrom(tree, id);
+    if (!done) return;
+    this.touch();
+    const saved = this.saved;
+    if (saved?.tree === tree) {
+      const pgn = tree.toPgn();
+      saved.pgn = pgn;
+      saved.record = { ...saved.record, pgn };
+      this.deps.saveGames([saved.record]);
+    }
+  }
+
+  /** The annotated text of the board's game and a file name for it. */
+  exportPgn(): { name: string; text: string } {
+    const tree = this.tree.peek();
+    const players = this.players.peek();
+    const base = players ? `${players.white}-${players.black}` : 'partie';
+    const name = `${base.replace(/[^\p{L}\p{N}_-]+/gu, '_').slice(0, 60) || 'partie'}.pgn`;
+    return { name, text: `${tree.toPgn()}\n` };
   }
 
   /** A pasted position: a fresh board from it. */
@@ -254,15 +298,17 @@ export class AnalysisController {
    */
   readPastedGame(text: string): PgnFileResult {
     if (!looksLikeText(text) || text.trim() === '') return { error: UNREADABLE_PASTE };
+    if (text.length > MAX_PGN_CHARS) return { error: TOO_LARGE_PGN };
     const record = this.importRecord(text);
     return record ? { pgn: text, record } : { error: UNREADABLE_PASTE };
   }
 
   /** The library record of an opened or pasted text, stored; null when no move can be played. */
   private importRecord(text: string): SavedGame | null {
-    const { tree, moves, stopped } = readGameText(text);
-    if (moves === 0) return null;
-    const pgn = stopped ? reviewText(text, tree, true) : text;
+    const { tree, moves, stopped, tooLarge } = readGameText(text);
+    if (moves === 0 || tooLarge) return null;
+    // Cut short, the part read is stored with its tags, variations and comments.
+    const pgn = stopped ? tree.toPgn() : text;
     const known = this.deps.library().find((g) => g.pgn === pgn);
     const record = known ?? importedRecord(pgn, this.deps.now());
     this.deps.saveGames([record]);
@@ -308,6 +354,7 @@ export class AnalysisController {
       return { error: READ_FAILED };
     }
     if (!looksLikeText(pgn)) return { error: NOT_TEXT };
+    if (pgn.length > MAX_PGN_CHARS) return { error: TOO_LARGE_PGN };
     const record = this.importRecord(pgn) ?? importedRecord(pgn, this.deps.now());
     return { pgn, record };
   }

@@ -24,6 +24,25 @@ describe('analysisShapes', () => {
     ['none for an analysis of another position', { fen: 'other' }, []],
     ['none without lines', { live: { ...live, lines: [] } }, []],
     [
+      "the annotator's arrow and circle, with the engine's arrow",
+      {
+        annotated: [
+          { orig: 'g1', dest: 'f3', brush: 'green' },
+          { orig: 'd4', brush: 'red' },
+        ],
+      },
+      [
+        { orig: 'g1', dest: 'f3', brush: 'green' },
+        { orig: 'd4', brush: 'red' },
+        { orig: 'c7', dest: 'c5', brush: 'green' },
+      ],
+    ],
+    [
+      "the annotator's circle over a review",
+      { hasReview: true, annotated: [{ orig: 'd4', brush: 'blue' }] },
+      [{ orig: 'd4', brush: 'blue' }],
+    ],
+    [
       'played and better move while previewing',
       { hasReview: true, previewEntry: { uci: 'g1f3', bestUci: 'd2d4' } as ReviewPly },
       [

@@ -12,7 +12,8 @@ export const NO_SHAPES: readonly BoardShape[] = Object.freeze([]);
 
 /**
  * Arrows of the analysis board: the played and the better move while previewing, else the
- * engine's best move in free analysis (never at the root, never over a review).
+ * annotator's arrows and circles of the move shown, with the engine's best move in free
+ * analysis (never at the root, never over a review).
  */
 export function analysisShapes(s: {
   previewEntry: ReviewPly | null;
@@ -21,11 +22,14 @@ export function analysisShapes(s: {
   live: PositionAnalysis | null;
   fen: string;
   ply: number;
+  /** Arrows and circles the game's comments draw at this move. */
+  annotated?: readonly BoardShape[];
 }): readonly BoardShape[] {
   if (s.previewEntry)
     return [arrow(s.previewEntry.uci, 'red'), arrow(s.previewEntry.bestUci, 'green')];
   const best = s.live && s.live.fen === s.fen ? s.live.lines[0] : undefined;
+  const annotated = s.annotated ?? NO_SHAPES;
   if (!s.hasReview && s.showEngineArrows && best && s.ply > 0)
-    return [arrow(best.bestUci, 'green')];
-  return NO_SHAPES;
+    return [...annotated, arrow(best.bestUci, 'green')];
+  return annotated.length > 0 ? annotated : NO_SHAPES;
 }

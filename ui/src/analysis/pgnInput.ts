@@ -37,7 +37,7 @@ export function reviewText(pgn: string, tree: MoveTree, cut = false): string {
     // The tree writes its own starting position tags.
     if (!/^\[(FEN|SetUp)\s/i.test(t)) tags.push(t);
   }
-  const moves = tree.toPgn();
+  const moves = tree.mainLinePgn();
   const head = tags.slice(0, 40).join('\n');
   if (!head) return moves;
   return moves.startsWith('[') ? `${head}\n${moves}` : `${head}\n\n${moves}`;

@@ -1,4 +1,5 @@
 import { AnalysisNavigation, AnalysisSide } from '../analysis/AnalysisSide';
+import { downloadText } from '../platform/backupFiles';
 import { useMediaQuery, WIDE_LAYOUT } from '../ui/useMediaQuery';
 import { BoardScreen } from '../board/BoardScreen';
 import type { BoardMode } from '../board/boardInputs';
@@ -37,6 +38,10 @@ export function ModeBoardScreen({ app, mode }: { app: AppController; mode: Board
         onPaste={app.pasteText}
         onPlayFromHere={app.playFromHere}
         onAsk={(q) => void app.askCoachQuestion(q)}
+        onExport={() => {
+          const { name, text } = app.analysis.exportPgn();
+          downloadText(name, text, 'application/x-chess-pgn');
+        }}
         navInPanel={wide}
       />
     ) : mode === 'bot_match' ? (

@@ -3,6 +3,7 @@ import { playstyleById } from '../bot/playstyles';
 import { openingLabel } from '../chess/openings';
 import type { MoveNode, MoveTree, PositionStatus } from '../chess/tree';
 import { analysisShapes, NO_SHAPES } from '../analysis/analysisShapes';
+import { readComments } from '../chess/pgnComments';
 import type { BoardShape } from '../board/shapes';
 import { boardInputFor, type BoardInput } from '../board/boardInputs';
 import { findEvalValue, sameEval, type EvalTriple } from '../board/evalValue';
@@ -148,6 +149,7 @@ export class BoardState {
         live: analysis.live.value,
         fen: node.fen,
         ply: node.ply,
+        annotated: readComments(node.comments).shapes,
       });
     });
 

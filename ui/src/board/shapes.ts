@@ -6,7 +6,7 @@ import type { Side } from '../chess/side';
 export interface BoardShape {
   orig: string;
   dest?: string;
-  brush?: 'green' | 'red' | 'yellow';
+  brush?: 'green' | 'red' | 'yellow' | 'blue';
 }
 
 export type { Side };

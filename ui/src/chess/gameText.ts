@@ -1,6 +1,5 @@
 // A game or a position as the user pastes or opens it: the moves that can be played are
 // kept, and when the text goes on with a move that cannot be played, where it stopped.
-import { parsePgn } from 'chessops/pgn';
 import { lenientPosition } from './position';
 import { repairTagLines } from './pgnTags';
 import { MoveTree } from './tree';
@@ -17,6 +16,10 @@ export interface GameText {
   tree: MoveTree;
   moves: number;
   stopped: StoppedMove | null;
+  /** Variation moves left out after a move of theirs that could not be played. */
+  dropped: number;
+  /** The text is too long to be read as a game; nothing was read. */
+  tooLarge: boolean;
 }
 
 const RESULT = /^(1-0|0-1|1\/2-1\/2|\*)$/;
@@ -66,21 +69,19 @@ export function writtenMoves(text: string): string[] {
 /** Reads a PGN text into a fresh tree at its start, as far as its moves can be played. */
 export function readGameText(text: string): GameText {
   const tree = new MoveTree();
-  const moves = tree.loadPgnMoves(text);
+  const { moves, written, dropped, tooLarge } = tree.readPgn(text);
   tree.goToStart();
-  const game = parsePgn(repairTagLines(text))[0];
-  const read = game ? [...game.moves.mainline()].map((m) => m.san) : [];
   let stopped: StoppedMove | null = null;
-  if (read.length > moves) {
-    const written = writtenMoves(text);
+  if (written > moves) {
+    const words = writtenMoves(text);
     const [, turn = 'w', , , , full = '1'] = tree.root.fen.split(/\s+/);
     const index = moves + (turn === 'b' ? 1 : 0);
     stopped = {
       moveNumber: (Number.parseInt(full, 10) || 1) + Math.floor(index / 2),
-      text: written[moves] ?? read[moves],
+      text: words[moves] ?? '?',
     };
   }
-  return { tree, moves, stopped };
+  return { tree, moves, stopped, dropped, tooLarge };
 }
 
 /** The sentence for a game cut short: "Coup 3 illisible (Fxh7) : la partie s'arrête là." */

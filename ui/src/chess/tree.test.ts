@@ -206,13 +206,25 @@ describe('toPgn', () => {
     expect(tree.toPgn()).toBe(pgn);
   });
 
-  it('writes the set-up tags for another start and numbers from the ply alone', () => {
-    const fen = 'rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1';
+  it.each([
+    [
+      'Black to move at 1',
+      'rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1',
+      ['e5', 'Nf3'],
+      '1... e5 2. Nf3 *',
+    ],
+    [
+      'Black to move at 12',
+      'rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 12',
+      ['e5', 'Nf3', 'Nc6'],
+      '12... e5 13. Nf3 Nc6 *',
+    ],
+    ['White to move at 40', '4k3/8/8/8/8/8/4P3/4K3 w - - 0 40', ['e4', 'Kd7'], '40. e4 Kd7 *'],
+  ])('writes the set-up tags and numbers from the position: %s', (_name, fen, moves, text) => {
     const tree = new MoveTree(fen);
-    expect(tree.toPgn()).toBe('*');
-    tree.playSan('e5');
-    tree.playSan('Nf3');
-    expect(tree.toPgn()).toBe(`[SetUp "1"]\n[FEN "${fen}"]\n\n1. e5 Nf3 *`);
+    expect(tree.toPgn()).toBe(`[SetUp "1"]\n[FEN "${fen}"]\n\n*`);
+    moves.forEach((m) => tree.playSan(m));
+    expect(tree.toPgn()).toBe(`[SetUp "1"]\n[FEN "${fen}"]\n\n${text}`);
   });
 });
 
@@ -232,7 +244,7 @@ over two lines } 7. Bg5 h6 1-0
 
 1. d4 d5 *`;
 
-  it('plays the first game’s main line only, castling with zeros included', () => {
+  it('plays the first game’s main line, castling with zeros included', () => {
     const tree = new MoveTree();
     expect(tree.loadPgnMoves(EXPORTED)).toBe(14);
     expect(sans(tree)).toEqual('e4 e5 Nf3 Nc6 Bc4 Bc5 O-O Nf6 d3 O-O c3 d6 Bg5 h6'.split(' '));
@@ -258,7 +270,7 @@ over two lines } 7. Bg5 h6 1-0
     const tree = new MoveTree();
     expect(tree.loadPgnMoves(`[SetUp "1"]\n[FEN "${fen}"]\n\n40. e4 Kd7 *`)).toBe(2);
     expect(tree.root.fen).toBe(fen);
-    expect(tree.toPgn()).toBe(`[SetUp "1"]\n[FEN "${fen}"]\n\n1. e4 Kd7 *`);
+    expect(tree.toPgn()).toBe(`[SetUp "1"]\n[FEN "${fen}"]\n\n40. e4 Kd7 *`);
   });
 
   it.each([

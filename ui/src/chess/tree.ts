@@ -1,12 +1,11 @@
 import type { Chess } from 'chessops/chess';
 import { chessgroundDests } from 'chessops/compat';
 import { makeFen } from 'chessops/fen';
-import { parsePgn } from 'chessops/pgn';
 import { makeSanAndPlay, parseSan } from 'chessops/san';
 import type { SquareName } from 'chessops/types';
 import { makeUci, parseUci } from 'chessops/util';
 import { lenientPosition, START_FEN, strictPosition } from './position';
-import { repairTagLines } from './pgnTags';
+import { readPgnInto, type PgnReadResult } from './pgnRead';
 import { writePgn } from './pgnWriter';
 
 export interface MoveNode {
@@ -20,6 +19,12 @@ export interface MoveNode {
   isCheck?: boolean;
   isCastle?: boolean;
   children: string[];
+  /** Annotation marks as NAG numbers ("!" is 1), in the order written. */
+  nags?: number[];
+  /** Comments after the move (on the root: the game's own comment), commands kept as written. */
+  comments?: string[];
+  /** Comments written before the move, at the start of a variation. */
+  startComments?: string[];
 }
 
 export interface PositionStatus {
@@ -44,6 +49,10 @@ export class MoveTree {
   readonly rootId = 'root';
   currentId = 'root';
   nextSeq = 1;
+  /** The tags of the game read into the tree, in their order ([name, value]). */
+  tags: [string, string][] = [];
+  /** Bumped by each edit that keeps the tree's size (a comment, a mark, a promotion). */
+  revision = 0;
   // The last position built, keyed by node id: replaying a line then parses no FEN at all.
   private cached: { id: string; fen: string; pos: Chess } | undefined;
 
@@ -193,28 +202,32 @@ export class MoveTree {
     return this.playUci(makeUci(move));
   }
 
-  /** Plays the first game's main line from the current node; returns the number of moves played. */
+  /** Reads the first game from the current node; returns the number of main-line moves played. */
   loadPgnMoves(pgn: string): number {
-    const game = parsePgn(repairTagLines(pgn))[0];
-    if (!game) return 0;
-    const fen = game.headers.get('FEN');
-    if (fen !== undefined && this.root.children.length === 0) {
-      const pos = lenientPosition(fen);
-      if (pos) {
-        this.root.fen = fen;
-        this.cached = { id: this.rootId, fen, pos };
-      }
-    }
-    let played = 0;
-    for (const data of game.moves.mainline()) {
-      if (!this.playSan(data.san)) break;
-      played++;
-    }
-    return played;
+    return this.readPgn(pgn).moves;
+  }
+
+  /** Reads the first game from the current node, with its variations, comments and marks. */
+  readPgn(pgn: string): PgnReadResult {
+    return readPgnInto(this, pgn);
+  }
+
+  /** Starts an empty tree from another playable position. */
+  resetStart(fen: string): void {
+    if (this.root.children.length > 0) return;
+    const pos = lenientPosition(fen);
+    if (!pos) return;
+    this.root.fen = fen;
+    this.cached = { id: this.rootId, fen, pos };
   }
 
   toPgn(): string {
-    return writePgn(this.nodes, this.rootId, this.root.fen);
+    return writePgn(this.nodes, this.rootId, this.root.fen, this.tags);
+  }
+
+  /** The main line alone, numbered, with its set-up tags: no other tag, comment or mark. */
+  mainLinePgn(): string {
+    return writePgn(this.nodes, this.rootId, this.root.fen, [], true);
   }
 
   /** A fresh copy of a node's position (the node's FEN is always playable). */

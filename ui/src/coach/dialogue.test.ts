@@ -12,7 +12,12 @@ import type { CoachRequest } from './prompt';
 import { askCoach } from '../server/coachProviders';
 import type { CoachProviderConfig, CoachReply } from './providers';
 import { startFakeProviders, type FakeProviders } from './testing/fakeProviders';
-import type { CoachEngineLine, CoachTurnInput, ReviewedMove } from './turnContext';
+import {
+  buildTurnContext,
+  type CoachEngineLine,
+  type CoachTurnInput,
+  type ReviewedMove,
+} from './turnContext';
 
 /** A provider that answers from a script and remembers what it was asked. */
 function scripted(...answers: (string | Partial<CoachReply>)[]) {
@@ -72,6 +77,29 @@ describe('shownPositionOf', () => {
     });
     tree.playSan('c5');
     expect(shownPositionOf(tree).previousFen).toBe(e4.fen);
+  });
+
+  it("gives the annotator's mark and comment of the shown move as a fact", () => {
+    const tree = new MoveTree();
+    tree.loadPgnMoves('1. e4 e5 2. Nf3 $1 { [%clk 0:03:00] Le cavalier vise e5. } 2... d6 $146 *');
+    tree.goToStart();
+    tree.goForward();
+    expect(shownPositionOf(tree).annotation).toBeUndefined();
+    tree.goForward();
+    tree.goForward();
+    const shown = shownPositionOf(tree);
+    expect(shown.annotation).toBe(
+      "Note de l'annotateur sur Nf3 : marque ! (bon coup), « Le cavalier vise e5. ».",
+    );
+    const facts = buildTurnContext({
+      shown,
+      playerColor: 'white',
+      question: 'Et ici ?',
+      history: [],
+    }).facts;
+    expect(facts).toContain(shown.annotation);
+    tree.goForward();
+    expect(shownPositionOf(tree).annotation).toBe("Note de l'annotateur sur d6 : marque N.");
   });
 
   it('matches a review entry only when it was made from the shown position', () => {

@@ -7,7 +7,9 @@ import { describeBoard, describeEval, describeMove } from '../chess/notation';
 import { lookupOpening } from '../chess/openings';
 import { lenientPosition } from '../chess/position';
 import type { ReviewPly } from '../chess/review';
-import type { MoveTree } from '../chess/tree';
+import { readComments } from '../chess/pgnComments';
+import { isMoveMark, MOVE_MARKS, nagGlyph } from '../chess/pgnNags';
+import type { MoveNode, MoveTree } from '../chess/tree';
 import type { MoveEvidence } from './claims';
 import { positionFacts } from './facts';
 import type { CoachHistoryEntry, CoachRequest } from './prompt';
@@ -42,6 +44,26 @@ export interface ShownPosition {
   uci: string | null;
   /** SAN moves from the tree's first position to the shown one. */
   pathSan: readonly string[];
+  /** What the game's annotator wrote on the shown move, when anything. */
+  annotation?: string;
+}
+
+/** The annotator's mark and comment on a move in one sentence, or undefined. */
+export function annotationOf(node: MoveNode): string | undefined {
+  if (node.san === null) return undefined;
+  const text = readComments(node.comments).text;
+  const marks = (node.nags ?? [])
+    .map((nag) => {
+      const name = isMoveMark(nag) ? MOVE_MARKS.find((m) => m.nag === nag)?.name : undefined;
+      const glyph = nagGlyph(nag);
+      return name ? `${glyph} (${name.toLowerCase()})` : glyph;
+    })
+    .filter(Boolean);
+  if (!text && marks.length === 0) return undefined;
+  const parts = [`Note de l'annotateur sur ${node.san}`];
+  if (marks.length > 0) parts.push(` : marque ${marks.join(', ')}`);
+  if (text) parts.push(`${marks.length > 0 ? ', ' : ' : '}« ${text} »`);
+  return `${parts.join('')}.`;
 }
 
 export const HISTORY_TEXT_LIMIT = 1500;
@@ -57,6 +79,7 @@ export function shownPositionOf(tree: MoveTree): ShownPosition {
     previousFen: parent ? parent.fen : tree.root.fen,
     uci: node.uci,
     pathSan: tree.getPathToCurrent().map((n) => n.san ?? ''),
+    ...(annotationOf(node) ? { annotation: annotationOf(node) } : {}),
   };
 }
 
@@ -128,6 +151,7 @@ export function buildTurnContext(input: CoachTurnInput): CoachTurnContext {
   const evalWords = scored ? describeEval(scored.evalCpWhite, scored.mateWhite) : undefined;
   const facts = [
     ...(evalWords ? [`Évaluation de Stockfish : ${evalWords}.`] : []),
+    ...(shown.annotation ? [shown.annotation] : []),
     ...positionFacts(fen, input.playerColor),
   ];
 
