@@ -14,6 +14,8 @@ import { freeText } from './reviewRules';
 import { PasteField } from './PasteField';
 import { NavigationRow } from './NavigationRow';
 import { useEffect } from 'preact/hooks';
+import { ExplorerTab, type ExplorerSource } from './ExplorerTab';
+import { useNewMoves } from './newMoves';
 
 export interface AnalysisSideProps {
   analysis: AnalysisController;
@@ -30,10 +32,17 @@ export interface AnalysisSideProps {
   onAsk: (question: string) => void;
   /** The navigation row is in the panel (default), or under the board on a narrow window. */
   navInPanel?: boolean;
+  /** The index of the player's games ("Explorateur", "nouveau" marks); none in some tests. */
+  explorer?: ExplorerSource;
+  /** A move chosen in the explorer, played as a board move. */
+  onMove?: (uci: string) => void;
+  /** A game listed by the explorer, opened at the position shown. */
+  onOpenExplorerGame?: (id: string, ply: number) => void;
 }
 
 function MovesTab(p: AnalysisSideProps & { notation: Notation }) {
   const a = p.analysis;
+  const fresh = useNewMoves(a.tree.value, a.version.value, p.explorer);
   return (
     <div class="flex flex-col gap-3">
       <MoveTreeView
@@ -41,6 +50,7 @@ function MovesTab(p: AnalysisSideProps & { notation: Notation }) {
         review={a.review.value}
         currentId={a.current.value.id}
         notation={p.notation}
+        newIds={fresh}
         onSelect={(id) => a.selectNode(id)}
       />
       <div class="flex gap-2">
@@ -143,6 +153,17 @@ export function AnalysisSide(p: AnalysisSideProps) {
       onPreview={() => a.togglePreview()}
       onTryBetter={() => a.tryBetterMove()}
       movesTab={<MovesTab {...p} notation={notation} />}
+      explorerTab={
+        p.explorer && (
+          <ExplorerTab
+            explorer={p.explorer}
+            fen={node.fen}
+            notation={notation}
+            onPlay={(uci) => (p.onMove ? p.onMove(uci) : a.playUci(uci))}
+            onOpenGame={(id, ply) => p.onOpenExplorerGame?.(id, ply)}
+          />
+        )
+      }
       coachTab={
         <CoachChat
           conversation={p.coach}

@@ -13,6 +13,8 @@ export interface MoveTreeViewProps {
   /** The current node's id. */
   currentId: string;
   notation: Notation;
+  /** Moves that start a line none of the player's games played (marked "nouveau"). */
+  newIds?: ReadonlySet<string>;
   onSelect: (id: string) => void;
 }
 
@@ -23,6 +25,7 @@ interface Ctx {
   tree: MoveTree;
   review: GameReview | null;
   notation: Notation;
+  newIds: ReadonlySet<string> | undefined;
   current: ReadonlySignal<string>;
   select: (id: string) => void;
 }
@@ -57,6 +60,14 @@ function MoveButton({ node, ctx, dot }: { node: MoveNode; ctx: Ctx; dot: boolean
       {glyph && (
         <span class="font-bold" style={{ color: dotColour ?? undefined }} data-glyph>
           {glyph}
+        </span>
+      )}
+      {ctx.newIds?.has(node.id) && (
+        <span
+          class="rounded bg-sky-500/20 px-1 text-[10px] font-normal leading-4 text-sky-300"
+          data-new
+        >
+          nouveau
         </span>
       )}
     </button>
@@ -141,16 +152,17 @@ export function MoveTreeView(props: MoveTreeViewProps) {
   current.value = props.currentId;
   const onSelect = useRef(props.onSelect);
   onSelect.current = props.onSelect;
-  const { tree, review, notation } = props;
+  const { tree, review, notation, newIds } = props;
   // Nodes are only ever added: their count tells a change of shape from a move along it.
   const size = tree.nodes.size;
-  const shape = useMemo(() => ({}), [tree, size, review, notation]);
+  const shape = useMemo(() => ({}), [tree, size, review, notation, newIds]);
   const items = useMemo(
     () =>
       continuation(tree.root, false, {
         tree,
         review,
         notation,
+        newIds,
         current,
         select: (id) => onSelect.current(id),
       }),

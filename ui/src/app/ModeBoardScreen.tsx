@@ -38,6 +38,9 @@ export function ModeBoardScreen({ app, mode }: { app: AppController; mode: Board
         onPlayFromHere={app.playFromHere}
         onAsk={(q) => void app.askCoachQuestion(q)}
         navInPanel={wide}
+        explorer={app.explorer}
+        onMove={app.boardMove}
+        onOpenExplorerGame={app.openExplorerGame}
       />
     ) : mode === 'bot_match' ? (
       <BotPanel

@@ -3,7 +3,12 @@
 import { computed, effect, signal, type ReadonlySignal } from '@preact/signals';
 import type { SavedGame } from '../library/library';
 import { indexGameOf } from '../explorer/indexGame';
-import type { ExplorerAnswer, ExplorerFilter, OpeningsSummary } from '../explorer/explorerQuery';
+import {
+  ALL_GAMES,
+  type ExplorerAnswer,
+  type ExplorerFilter,
+  type OpeningsSummary,
+} from '../explorer/explorerQuery';
 import type { ExplorerReply, ExplorerRequest } from '../explorer/explorerService';
 import type { ExplorerPort } from '../platform/explorerWorker';
 
@@ -20,6 +25,8 @@ type Pending = (reply: ExplorerReply) => void;
 export class ExplorerSync {
   /** Games sent and taken in the current run of writes; `done === total` once caught up. */
   readonly progress = signal<BuildProgress>({ done: 0, total: 0 });
+  /** The explorer tab's filters, kept while the player moves through positions. */
+  readonly filter = signal<ExplorerFilter>(ALL_GAMES);
   /** Bumped whenever the index changed, so shown answers are asked again. */
   readonly version = signal(0);
   /** False until the library first met at start-up is indexed. */
