@@ -126,7 +126,7 @@ export function ExplorerTab(p: ExplorerTabProps) {
     );
   }
   return (
-    <div class="flex flex-col gap-3" data-testid="explorer">
+    <div class="flex flex-col gap-3" data-testid="explorer" data-fen={p.fen}>
       <div class="flex flex-col gap-1.5">
         <div class="flex flex-wrap items-center gap-2 text-xs text-zinc-400">
           <span>Mes parties avec :</span>
