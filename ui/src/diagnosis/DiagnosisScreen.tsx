@@ -1,3 +1,4 @@
+import type { ComponentChildren } from 'preact';
 import { useEffect, useMemo, useRef } from 'preact/hooks';
 import { CriticalBlunders } from './CriticalBlunders';
 import { DiagnosisController, type DiagnosisDeps } from './diagnosisController';
@@ -18,6 +19,8 @@ export interface DiagnosisScreenProps {
   library: readonly SavedGame[];
   onOpenAnalysis: (pgn: string, saved?: SavedGame) => void;
   onPractice: (blunder: CriticalBlunder) => void;
+  /** "Tes ouvertures", from the player's own library. */
+  openings?: ComponentChildren;
   /** Tests give their own server calls. */
   deps?: Partial<DiagnosisDeps>;
 }
@@ -54,6 +57,7 @@ export function DiagnosisScreen(props: DiagnosisScreenProps) {
         onName={(name) => (ctl.typedName.value = name)}
         onLoad={() => void ctl.loadChessComProfile()}
       />
+      {props.openings}
       {profile && (
         <ScannedProfileCard
           profile={profile}
