@@ -86,11 +86,11 @@ export class ExplorerSync {
     );
   }
 
-  /** Bytes of the index's arrays, as the worker counts them. */
-  memory(): Promise<number> {
+  /** Bytes of the index's arrays and of the worker's heap (where known). */
+  memory(): Promise<{ bytes: number; heap: number | null }> {
     return this.ask(
       (id) => ({ kind: 'memory', id }),
-      (r) => (r.kind === 'memory' ? r.bytes : 0),
+      (r) => (r.kind === 'memory' ? { bytes: r.bytes, heap: r.heap } : { bytes: 0, heap: null }),
     );
   }
 

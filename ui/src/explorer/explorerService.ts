@@ -25,7 +25,13 @@ export type ExplorerReply =
   | { kind: 'answer'; id: number; answer: ExplorerAnswer }
   | { kind: 'played'; id: number; played: boolean[] }
   | { kind: 'openings'; id: number; summary: OpeningsSummary }
-  | { kind: 'memory'; id: number; bytes: number };
+  /** `heap`: the JavaScript heap in use where the engine tells it (Chromium), else null. */
+  | { kind: 'memory'; id: number; bytes: number; heap: number | null };
+
+function heapInUse(): number | null {
+  const memory = (performance as { memory?: { usedJSHeapSize?: number } }).memory;
+  return typeof memory?.usedJSHeapSize === 'number' ? memory.usedJSHeapSize : null;
+}
 
 export class ExplorerService {
   readonly index = new PositionIndex();
@@ -50,7 +56,7 @@ export class ExplorerService {
       case 'openings':
         return { kind: 'openings', id: request.id, summary: openingsSummary(index) };
       case 'memory':
-        return { kind: 'memory', id: request.id, bytes: index.bytes };
+        return { kind: 'memory', id: request.id, bytes: index.bytes, heap: heapInUse() };
     }
   }
 }
