@@ -53,6 +53,10 @@ export interface ExplorerAnswer {
 
 export const RECENT_GAMES = 8;
 
+let stamps = new Int32Array(1024);
+let firstMoves = new Uint16Array(1024);
+let lookups = 0;
+
 /** Points scored per game with a result, as a percentage; NaN without one. */
 export function scorePercent(t: Tally): number {
   const decided = t.wins + t.draws + t.losses;
@@ -86,30 +90,49 @@ export function lookup(index: PositionIndex, fen: string, filter: ExplorerFilter
   if (!pos) return answer;
   const byMove = new Map<number, Tally>();
   // A game that comes back to the position counts once per move and once in all.
-  const seen = new Map<IndexedGame, { moves: number[]; entry: ExplorerGame }>();
-  const reached: ExplorerGame[] = [];
-  index.forEachVisit(positionKey(pos), (game, move, ply) => {
+  // Games seen at this lookup are stamped by slot; the few that come back to the position keep
+  // the moves they played there, so each counts once per move.
+  if (stamps.length < index.slots) {
+    stamps = new Int32Array(Math.max(index.slots, 2 * stamps.length));
+    firstMoves = new Uint16Array(stamps.length);
+  }
+  const stamp = ++lookups;
+  const again = new Map<number, number[]>();
+  let reached = 0;
+  const recent: ExplorerGame[] = [];
+  const later = (x: { timestamp: number; id: string }, y: { timestamp: number; id: string }) =>
+    x.timestamp > y.timestamp || (x.timestamp === y.timestamp && x.id < y.id);
+  index.forEachVisit(positionKey(pos), (game, move, ply, slot) => {
     if (!passes(game, filter)) return;
-    let mark = seen.get(game);
-    if (!mark) {
-      const entry: ExplorerGame = {
-        id: game.id,
-        whiteName: game.whiteName,
-        blackName: game.blackName,
-        result: game.result,
-        timestamp: game.timestamp,
-        ply,
-      };
-      mark = { moves: [], entry };
-      seen.set(game, mark);
-      reached.push(entry);
+    if (stamps[slot] !== stamp) {
+      stamps[slot] = stamp;
+      reached++;
+      if (recent.length < RECENT_GAMES || later(game, recent[recent.length - 1])) {
+        const entry: ExplorerGame = {
+          id: game.id,
+          whiteName: game.whiteName,
+          blackName: game.blackName,
+          result: game.result,
+          timestamp: game.timestamp,
+          ply,
+        };
+        let at = recent.length;
+        while (at > 0 && later(entry, recent[at - 1])) at--;
+        recent.splice(at, 0, entry);
+        if (recent.length > RECENT_GAMES) recent.pop();
+      }
+      firstMoves[slot] = move;
     } else {
       // Visits come latest first: the game is opened where it first reached the position.
-      mark.entry.ply = ply;
+      const shown = recent.find((g) => g.id === game.id);
+      if (shown) shown.ply = ply;
+      if (move === NO_MOVE) return;
+      let moves = again.get(slot);
+      if (!moves) again.set(slot, (moves = [firstMoves[slot]]));
+      if (moves.includes(move)) return;
+      moves.push(move);
     }
-    const moves = mark.moves;
-    if (move === NO_MOVE || moves.includes(move)) return;
-    moves.push(move);
+    if (move === NO_MOVE) return;
     let t = byMove.get(move);
     if (!t) {
       t = { games: 0, wins: 0, draws: 0, losses: 0 };
@@ -117,15 +140,13 @@ export function lookup(index: PositionIndex, fen: string, filter: ExplorerFilter
     }
     count(t, game);
   });
-  answer.games = reached.length;
+  answer.games = reached;
   for (const [code, t] of byMove) {
     const move = codeMove(code);
     answer.rows.push({ uci: makeUci(move), san: makeSan(pos, move), ...t });
   }
   answer.rows.sort((x, y) => y.games - x.games || (x.san < y.san ? -1 : 1));
-  answer.recent = reached
-    .sort((x, y) => y.timestamp - x.timestamp || (x.id < y.id ? -1 : 1))
-    .slice(0, RECENT_GAMES);
+  answer.recent = recent;
   return answer;
 }
 

@@ -46,7 +46,7 @@ export interface IndexedGame {
 }
 
 /** One pass over a position's visits: the game, the move played (NO_MOVE at its end), the ply. */
-export type VisitFn = (game: IndexedGame, move: number, ply: number) => void;
+export type VisitFn = (game: IndexedGame, move: number, ply: number, slot: number) => void;
 
 /** The positions of a game's main line and the moves played from them; null when unplayable. */
 function replay(pgn: string): { keys: number[]; moves: number[] } | null {
@@ -90,6 +90,11 @@ export class PositionIndex {
   private readonly slotOfId = new Map<string, number>();
   private readonly freeSlots: number[] = [];
   private readonly unplayable = new Set<string>();
+
+  /** Game slots in use or free: every slot number passed to a visit is below it. */
+  get slots(): number {
+    return this.games.length;
+  }
 
   /** Games indexed. */
   get size(): number {
@@ -161,7 +166,7 @@ export class PositionIndex {
       const slot = this.vGame[v];
       if (slot === NONE) continue;
       const game = this.games[slot]!;
-      fn(game, this.vMove[v], v - game.start);
+      fn(game, this.vMove[v], v - game.start, slot);
     }
   }
 
