@@ -7,7 +7,7 @@ import tseslint from 'typescript-eslint';
 // the browser, server/ is the companion server's client, screens never import one another and
 // only app/ (with main.tsx) wires everything. Tests and testing/ helpers wire like app/ does.
 const DOMAIN = ['chess', 'bot', 'coach', 'common'];
-const MODELS = ['preferences', 'backup', 'savedGames'];
+const MODELS = ['preferences', 'backup', 'savedGames', 'explorer'];
 const EDGES = ['platform', 'server'];
 const SCREENS = [
   'home',

@@ -10,11 +10,12 @@ import { NavigationRow } from './NavigationRow';
 import { SummaryCard } from './SummaryCard';
 import { VerdictCard } from './VerdictCard';
 
-export type AnalysisTab = 'summary' | 'moves' | 'coach' | 'engine';
+export type AnalysisTab = 'summary' | 'moves' | 'explorer' | 'coach' | 'engine';
 
 const TABS: readonly [AnalysisTab, string][] = [
   ['summary', 'Bilan'],
   ['moves', 'Coups'],
+  ['explorer', 'Explorateur'],
   ['coach', 'Coach'],
   ['engine', 'Moteur'],
 ];
@@ -53,6 +54,8 @@ export interface AnalysisPanelProps {
   movesTab: ComponentChildren;
   coachTab: ComponentChildren;
   engineTab: ComponentChildren;
+  /** The player's own games at the board's position; also shown beside an empty board. */
+  explorerTab?: ComponentChildren;
 }
 
 /** The hidden ".pgn,.txt" chooser; cleared after each choice so the same file can come again. */
@@ -153,7 +156,18 @@ function SummaryTab({
 export function AnalysisPanel(p: AnalysisPanelProps) {
   const [tab, setTab] = useState<AnalysisTab>('summary');
   if (!p.hasMoves && !p.loading)
-    return <EntryCard error={p.error} onImport={p.onImport} pasteField={p.pasteField} />;
+    return (
+      <div class="flex flex-col gap-4">
+        <EntryCard error={p.error} onImport={p.onImport} pasteField={p.pasteField} />
+        {p.explorerTab && (
+          // A move played from here keeps the explorer in view once the full panel shows.
+          <Card class="flex flex-col gap-3 !p-4" onClickCapture={() => setTab('explorer')}>
+            <h2 class="text-sm font-bold text-zinc-100">Explorateur</h2>
+            {p.explorerTab}
+          </Card>
+        )}
+      </div>
+    );
   const plies = p.review?.plies ?? [];
   return (
     <div class="flex flex-col gap-4" data-testid="analysis-panel">
@@ -185,7 +199,7 @@ export function AnalysisPanel(p: AnalysisPanelProps) {
       {plies.length > 0 && <EvalGraph plies={plies} currentPly={p.currentPly} onPly={p.onPly} />}
       <Card class="flex flex-col gap-3 !p-4">
         <div class="flex gap-1" role="tablist">
-          {TABS.map(([id, label]) => (
+          {TABS.filter(([id]) => id !== 'explorer' || p.explorerTab).map(([id, label]) => (
             <button
               key={id}
               type="button"
@@ -205,6 +219,7 @@ export function AnalysisPanel(p: AnalysisPanelProps) {
         <div role="tabpanel">
           {tab === 'summary' && <SummaryTab review={p.review} players={p.players} />}
           {tab === 'moves' && p.movesTab}
+          {tab === 'explorer' && p.explorerTab}
           {tab === 'coach' && p.coachTab}
           {tab === 'engine' && p.engineTab}
         </div>

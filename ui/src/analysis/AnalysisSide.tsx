@@ -14,6 +14,8 @@ import { freeText } from './reviewRules';
 import { PasteField } from './PasteField';
 import { NavigationRow } from './NavigationRow';
 import { useEffect } from 'preact/hooks';
+import { ExplorerTab, type ExplorerSource } from './ExplorerTab';
+import { useNewMoves } from './newMoves';
 
 export interface AnalysisSideProps {
   analysis: AnalysisController;
@@ -32,10 +34,17 @@ export interface AnalysisSideProps {
   onExport: () => void;
   /** The navigation row is in the panel (default), or under the board on a narrow window. */
   navInPanel?: boolean;
+  /** The index of the player's games ("Explorateur", "nouveau" marks); none in some tests. */
+  explorer?: ExplorerSource;
+  /** A move chosen in the explorer, played as a board move. */
+  onMove?: (uci: string) => void;
+  /** A game listed by the explorer, opened at the position shown. */
+  onOpenExplorerGame?: (id: string, ply: number) => void;
 }
 
 function MovesTab(p: AnalysisSideProps & { notation: Notation }) {
   const a = p.analysis;
+  const fresh = useNewMoves(a.tree.value, a.version.value, p.explorer);
   return (
     <div class="flex flex-col gap-3">
       <MoveTreeView
@@ -43,6 +52,7 @@ function MovesTab(p: AnalysisSideProps & { notation: Notation }) {
         review={a.review.value}
         currentId={a.current.value.id}
         notation={p.notation}
+        newIds={fresh}
         onSelect={(id) => a.selectNode(id)}
         onEdit={(id, edit) => a.editMove(id, edit)}
       />
@@ -149,6 +159,17 @@ export function AnalysisSide(p: AnalysisSideProps) {
       onPreview={() => a.togglePreview()}
       onTryBetter={() => a.tryBetterMove()}
       movesTab={<MovesTab {...p} notation={notation} />}
+      explorerTab={
+        p.explorer && (
+          <ExplorerTab
+            explorer={p.explorer}
+            fen={node.fen}
+            notation={notation}
+            onPlay={(uci) => (p.onMove ? p.onMove(uci) : a.playUci(uci))}
+            onOpenGame={(id, ply) => p.onOpenExplorerGame?.(id, ply)}
+          />
+        )
+      }
       coachTab={
         <CoachChat
           conversation={p.coach}

@@ -16,6 +16,8 @@ export interface MoveTreeViewProps {
   /** The current node's id. */
   currentId: string;
   notation: Notation;
+  /** Moves that start a line none of the player's games played (marked "nouveau"). */
+  newIds?: ReadonlySet<string>;
   onSelect: (id: string) => void;
   /** An edit chosen in a move's menu (right click or long press); without it, no menu. */
   onEdit?: (id: string, edit: MoveEdit) => void;
@@ -28,6 +30,7 @@ interface Ctx {
   tree: MoveTree;
   review: GameReview | null;
   notation: Notation;
+  newIds: ReadonlySet<string> | undefined;
   current: ReadonlySignal<string>;
   select: (id: string) => void;
   numbering: Numbering;
@@ -111,6 +114,14 @@ function MoveButton({ node, ctx, dot }: { node: MoveNode; ctx: Ctx; dot: boolean
       {glyph && (
         <span class="font-bold" style={{ color: dotColour ?? undefined }} data-glyph>
           {glyph}
+        </span>
+      )}
+      {ctx.newIds?.has(node.id) && (
+        <span
+          class="rounded bg-sky-500/20 px-1 text-[10px] font-normal leading-4 text-sky-300"
+          data-new
+        >
+          nouveau
         </span>
       )}
     </button>
@@ -215,7 +226,7 @@ export function MoveTreeView(props: MoveTreeViewProps) {
   current.value = props.currentId;
   const onSelect = useRef(props.onSelect);
   onSelect.current = props.onSelect;
-  const { tree, review, notation } = props;
+  const { tree, review, notation, newIds } = props;
   // Nodes are only ever added: their count tells a change of shape from a move along it.
   const size = tree.nodes.size;
   const revision = tree.revision;
@@ -223,12 +234,13 @@ export function MoveTreeView(props: MoveTreeViewProps) {
   const onEdit = useRef(props.onEdit);
   onEdit.current = props.onEdit;
   const editable = props.onEdit !== undefined;
-  const shape = useMemo(() => ({}), [tree, size, revision, review, notation, editable]);
+  const shape = useMemo(() => ({}), [tree, size, revision, review, notation, editable, newIds]);
   const items = useMemo(() => {
     const ctx: Ctx = {
       tree,
       review,
       notation,
+      newIds,
       current,
       select: (id) => onSelect.current(id),
       numbering: numberingOf(tree.root.fen),

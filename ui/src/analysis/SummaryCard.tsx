@@ -3,7 +3,7 @@ import type { ReviewSummary } from '../chess/review';
 import { summaryKey } from '../chess/reviewCompose';
 import type { Side } from '../chess/side';
 import { SideDot } from '../ui/SideDot';
-import { frenchNumber, PERCENT_SIGN } from '../ui/percentText';
+import { frenchNumber, PERCENT_SIGN } from '../common/percentText';
 
 // A row for each class, so a side's rows add up to its moves. A review from an older server
 // may lack a count: it reads 0.

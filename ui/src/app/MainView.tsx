@@ -1,4 +1,5 @@
 import { useEffect, useMemo } from 'preact/hooks';
+import { OpeningsCard } from './OpeningsCard';
 import { AppController } from './appController';
 import { lazyView } from './lazyView';
 import { isBoardMode } from './navigation';
@@ -77,6 +78,7 @@ function Screen({ app }: { app: AppController }) {
           libraryNotice={lib.libraryNotice.value}
           updateSettings={lib.updateSettings}
           onSync={app.syncChessCom}
+          openings={<OpeningsCard explorer={app.explorer} notation={app.settings.value.notation} />}
         />
       );
     case 'chesscom_scanner':
@@ -90,6 +92,7 @@ function Screen({ app }: { app: AppController }) {
           onPractice={app.openPractice}
           playerName={app.displayName.value}
           libraryDiagnosis={app.libraryDiagnosis}
+          openings={<OpeningsCard explorer={app.explorer} notation={app.settings.value.notation} />}
         />
       );
     case 'settings':

@@ -43,6 +43,9 @@ export function ModeBoardScreen({ app, mode }: { app: AppController; mode: Board
           downloadText(name, text, 'application/x-chess-pgn');
         }}
         navInPanel={wide}
+        explorer={app.explorer}
+        onMove={app.boardMove}
+        onOpenExplorerGame={app.openExplorerGame}
       />
     ) : mode === 'bot_match' ? (
       <BotPanel

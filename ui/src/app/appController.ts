@@ -55,6 +55,8 @@ import { pastedFen } from '../chess/gameText';
 import type { Step } from '../board/boardKeys';
 import { fenTurn } from '../chess/position';
 import { libraryReviewer } from './libraryReview';
+import { ExplorerSync } from './explorerSync';
+import { startExplorerPort, type ExplorerPort } from '../platform/explorerWorker';
 
 /** The app's dialog for "Abandonner la partie ?", a bot game's or a room's. */
 const resignQuestion: Confirm = (message) =>
@@ -98,6 +100,8 @@ export interface AppOptions {
   confirmRestart?: () => boolean | Promise<boolean>;
   /** The Chess.com profile call of the account sync (tests script it). */
   fetchChessComProfile?: typeof fetchChessComProfile;
+  /** Where the explorer's index runs (a worker by default). */
+  explorerPort?: () => ExplorerPort;
 }
 
 /** Room messages carry a name of 32 characters at most. */
@@ -119,6 +123,8 @@ export class AppController {
   /** The cloud coach's key, typed in the settings; memory only. */
   readonly coachKey = new CoachApiKey();
   readonly analysis: AnalysisController;
+  /** The index of the library's positions, on its worker. */
+  readonly explorer: ExplorerSync;
   readonly bot: BotGameController;
   readonly room: RoomController;
   readonly nav: NavigationController;
@@ -149,6 +155,8 @@ export class AppController {
     const lib = (this.library = opts.library ?? createLibraryController());
     this.settings = lib.settings;
     const now = (this.now = opts.now ?? Date.now);
+    this.explorer = new ExplorerSync(lib.games, opts.explorerPort ?? startExplorerPort);
+    this.stops.push(() => this.explorer.dispose());
     this.analysis = new AnalysisController({
       serverUrl: () => lib.serverBase.value,
       requestReview: opts.requestReview ?? requestReview,
@@ -261,6 +269,9 @@ export class AppController {
     if (this.started) return;
     this.started = true;
     const lib = this.library;
+    // The index is built once the first frame is on screen.
+    const explorerTimer = setTimeout(() => this.explorer.start(), 0);
+    this.stops.push(() => clearTimeout(explorerTimer));
     this.stops.push(effect(() => this.poller.setBase(lib.serverBase.value)));
     this.stops.push(() => this.poller.stop());
 
@@ -381,6 +392,14 @@ export class AppController {
     const node = this.analysis.playUci(uci);
     if (node)
       this.playSound(moveSoundFlags(node, this.board.shownTree.peek().getStatus().isCheckmate));
+  };
+
+  /** A game listed by the explorer, opened where it reached the explored position. */
+  openExplorerGame = (id: string, ply: number): void => {
+    const game = this.library.games.peek().find((g) => g.id === id);
+    if (!game) return;
+    this.openAnalysis(game.pgn, game);
+    this.analysis.goToPly(ply);
   };
 
   openAnalysis = (pgn: string, saved?: SavedGame): void => {

@@ -4,7 +4,7 @@ import type { BoardMode } from './boardInputs';
 import type { Side } from '../chess/side';
 import type { RoomState } from '../server/roomState';
 import type { PublicProfile } from '../savedGames/stats';
-import { percentText } from '../ui/percentText';
+import { percentText } from '../common/percentText';
 
 export type BarAvatar = { kind: 'robot' } | { kind: 'tile'; avatar: string; color: string };
 

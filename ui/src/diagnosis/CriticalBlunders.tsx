@@ -3,7 +3,7 @@ import { describeMove, displaySan, type Notation } from '../chess/notation';
 import type { CriticalBlunder } from '../server/endpoints';
 import { Button } from '../ui/Button';
 import { Card } from '../ui/Card';
-import { frenchNumber } from '../ui/percentText';
+import { frenchNumber } from '../common/percentText';
 
 export interface CriticalBlundersProps {
   blunders: readonly CriticalBlunder[];

@@ -1,3 +1,4 @@
+import type { ComponentChildren } from 'preact';
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { CriticalBlunders } from './CriticalBlunders';
 import { DiagnosisController, type DiagnosisDeps } from './diagnosisController';
@@ -21,6 +22,8 @@ export interface DiagnosisScreenProps {
   library: readonly SavedGame[];
   onOpenAnalysis: (pgn: string, saved?: SavedGame) => void;
   onPractice: (blunder: CriticalBlunder) => void;
+  /** "Tes ouvertures", from the player's own library. */
+  openings?: ComponentChildren;
   /** Tests give their own server calls. */
   deps?: Partial<DiagnosisDeps>;
   /** The player's name, heading the library's recent games. */
@@ -39,7 +42,7 @@ export function DiagnosisScreen(props: DiagnosisScreenProps) {
   return (
     <div class="mx-auto flex w-full max-w-6xl flex-col gap-4 p-4">
       <SourceChoice source={source} onSource={setSource} />
-      {source === 'library' ? (
+      {source === 'library' && (
         <LibraryDiagnosisView
           library={props.library}
           playerName={props.playerName}
@@ -48,9 +51,9 @@ export function DiagnosisScreen(props: DiagnosisScreenProps) {
           onOpenAnalysis={props.onOpenAnalysis}
           onPractice={props.onPractice}
         />
-      ) : (
-        <ChessComDiagnosis {...props} />
       )}
+      {source === 'library' && props.openings}
+      {source === 'chesscom' && <ChessComDiagnosis {...props} />}
     </div>
   );
 }

@@ -1,6 +1,6 @@
 import { Award, Clock, TrendingDown, TrendingUp } from 'lucide-preact';
 import type { ComponentChildren } from 'preact';
-import { percentText } from '../ui/percentText';
+import { percentText } from '../common/percentText';
 import { phaseBarTone, type BarTone } from './diagnosisRules';
 import type { ChessComScan, OpeningStat } from '../server/endpoints';
 import { Card } from '../ui/Card';

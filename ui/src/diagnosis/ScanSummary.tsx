@@ -1,5 +1,5 @@
 import { Target } from 'lucide-preact';
-import { percentText } from '../ui/percentText';
+import { percentText } from '../common/percentText';
 import type { ChessComScan } from '../server/endpoints';
 import { Card } from '../ui/Card';
 

@@ -2,7 +2,7 @@ import { Download } from 'lucide-preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { checkForUpdate, installUpdate, type UpdateOffer } from '../platform/updater';
 import { Button } from '../ui/Button';
-import { percentText } from '../ui/percentText';
+import { percentText } from '../common/percentText';
 
 /** The button's text: the action, then the download's progress while working. */
 export function installLabel(working: boolean, percent: number | null): string {

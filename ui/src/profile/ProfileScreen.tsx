@@ -1,5 +1,6 @@
+import type { ComponentChildren } from 'preact';
 import { useEffect, useMemo } from 'preact/hooks';
-import { percentText } from '../ui/percentText';
+import { percentText } from '../common/percentText';
 import { ChessComCard } from './ChessComCard';
 import { ProfileController } from './profileController';
 import type { SavedGame } from '../savedGames/library';
@@ -19,6 +20,8 @@ export interface ProfileScreenProps {
   updateSettings: (patch: Partial<Settings>) => void;
   /** Links or re-synchronises an account; resolves with the number of games added. */
   onSync: (username: string) => Promise<number>;
+  /** "Tes ouvertures", from the player's own library. */
+  openings?: ComponentChildren;
 }
 
 const text = (value: unknown) => (typeof value === 'string' ? value : '');
@@ -146,6 +149,7 @@ export function ProfileScreen(props: ProfileScreenProps) {
       <IdentityCard {...props} />
       <div class="flex flex-col gap-4">
         <StatsCard games={props.games} notice={props.libraryNotice} />
+        {props.openings}
         <ChessComCard
           link={settings.chesscom}
           shareChessCom={settings.shareChessCom}

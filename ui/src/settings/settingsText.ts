@@ -1,6 +1,6 @@
 // The settings screen's tabs and the value texts its controls show.
 import type { AiMode, Settings } from '../preferences/settings';
-import { percentText } from '../ui/percentText';
+import { percentText } from '../common/percentText';
 
 export type SettingsTab = 'board' | 'game' | 'sound' | 'coach' | 'data';
 

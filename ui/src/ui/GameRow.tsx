@@ -2,7 +2,7 @@ import { FlaskConical, Play, Trash2 } from 'lucide-preact';
 import { SOURCE_BADGES, type SavedGame } from '../savedGames/library';
 import { Button } from './Button';
 import { SideDot } from './SideDot';
-import { percentText } from './percentText';
+import { percentText } from '../common/percentText';
 
 const RESULT_BADGES = {
   win: { text: 'Victoire', class: 'bg-emerald-500/15 text-emerald-300' },
