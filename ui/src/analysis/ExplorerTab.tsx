@@ -26,7 +26,7 @@ export interface ExplorerSource {
   version: ReadonlySignal<number>;
   ready: ReadonlySignal<boolean>;
   lookup(fen: string, filter: ExplorerFilter): Promise<ExplorerAnswer>;
-  /** For each (FEN, UCI) pair, whether a library game played that move there. */
+  /** For each (FEN, UCI) pair, whether a library game played that move there ('': reached it). */
   played(asked: [string, string][]): Promise<boolean[]>;
 }
 

@@ -1,24 +1,34 @@
 // Where the player leaves their own games: the first move of each line that no library game
 // played from its position. Asked of the explorer once its index is ready.
 import { useEffect, useRef, useState } from 'preact/hooks';
-import type { MoveTree } from '../chess/tree';
+import type { MoveNode, MoveTree } from '../chess/tree';
 import type { ExplorerSource } from './ExplorerTab';
 
 const NONE: ReadonlySet<string> = new Set();
+
+/** The questions for the explorer: each move from its position, then whether the root was reached. */
+function questions(tree: MoveTree): { nodes: MoveNode[]; pairs: [string, string][] } {
+  const nodes = [...tree.nodes.values()].filter((n) => n.parentId !== null && n.uci);
+  const pairs = nodes.map((n): [string, string] => [tree.getNode(n.parentId!)!.fen, n.uci!]);
+  pairs.push([tree.root.fen, '']);
+  return { nodes, pairs };
+}
 
 /** Ids of the tree's moves that start a line unknown to the library. */
 export function firstNewMoves(
   tree: MoveTree,
   played: (asked: [string, string][]) => boolean[],
 ): ReadonlySet<string> {
-  const nodes = [...tree.nodes.values()].filter((n) => n.parentId !== null && n.uci);
-  const answers = played(nodes.map((n) => [tree.getNode(n.parentId!)!.fen, n.uci!]));
+  const { nodes, pairs } = questions(tree);
+  const answers = played(pairs);
+  const rootReached = answers[nodes.length];
   const known = new Map(nodes.map((n, i) => [n.id, answers[i]]));
   const out = new Set<string>();
   nodes.forEach((n, i) => {
     if (answers[i]) return;
-    // Only where the line leaves the library: its previous move was a library move (or none).
-    if (n.parentId === tree.root.id || known.get(n.parentId!)) out.add(n.id);
+    // Only where the line leaves the library: its previous move was a library move, or it is a
+    // first move from a position the library's games start from (an empty library leaves none).
+    if (n.parentId === tree.root.id ? rootReached : known.get(n.parentId!)) out.add(n.id);
   });
   return out;
 }
@@ -40,8 +50,7 @@ export function useNewMoves(
       setFresh(NONE);
       return;
     }
-    const nodes = [...tree.nodes.values()].filter((m) => m.parentId !== null && m.uci);
-    const pairs = nodes.map((m): [string, string] => [tree.getNode(m.parentId!)!.fen, m.uci!]);
+    const { pairs } = questions(tree);
     void explorer.played(pairs).then((answers) => {
       if (n !== asked.current) return;
       const byPair = new Map(pairs.map((pair, i) => [pair.join(' '), answers[i]]));

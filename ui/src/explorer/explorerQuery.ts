@@ -150,10 +150,14 @@ export function lookup(index: PositionIndex, fen: string, filter: ExplorerFilter
   return answer;
 }
 
-/** For each (position, move) asked, whether some library game played it. */
+/**
+ * For each (position, move) asked, whether some library game played it; an empty move asks
+ * whether some game reached the position.
+ */
 export function playedMoves(index: PositionIndex, asked: readonly [string, string][]): boolean[] {
   return asked.map(([fen, uci]) => {
     const pos = lenientPosition(fen);
+    if (pos && uci === '') return index.reached(positionKey(pos));
     const move = parseUci(uci);
     if (!pos || !move || !('from' in move)) return false;
     // Castling reaches the index as king takes rook, whichever form the board used.

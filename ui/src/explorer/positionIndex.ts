@@ -180,6 +180,14 @@ export class PositionIndex {
     return false;
   }
 
+  /** Whether some game reached the position. */
+  reached(key: PositionKey): boolean {
+    const p = this.slotFor(key.a, key.b, false);
+    if (p < 0) return false;
+    for (let v = this.head[p]; v >= 0; v = this.vNext[v]) if (this.vGame[v] !== NONE) return true;
+    return false;
+  }
+
   /** Bytes held by the typed arrays (the bulk of the index). */
   get bytes(): number {
     return (
