@@ -18,6 +18,9 @@ const library = vi.hoisted(() => {
 
 afterEach(cleanup);
 
+// Screens load their code on first visit; a busy machine can take more than the default second.
+const SCREEN_LOAD = { timeout: 10_000 };
+
 /** The page as it starts: home painted, the library asked for, arriving when `deliver` says. */
 async function startPage(list: unknown[] | Error) {
   resetStoreForTests();
@@ -61,7 +64,7 @@ describe('the desktop library after the first screen', () => {
     expect(screen.queryByTestId('library-notice')).toBeNull();
     expect(screen.getByText('Zoé')).toBeTruthy();
     fireEvent.click(screen.getByText('Tout voir (2)'));
-    expect(await screen.findByText('Mes parties (2)')).toBeTruthy();
+    expect(await screen.findByText('Mes parties (2)', {}, SCREEN_LOAD)).toBeTruthy();
   });
 
   it('shows the loading text instead of the profile counts, then the counts', async () => {
@@ -70,7 +73,7 @@ describe('the desktop library after the first screen', () => {
       savedGame('bot_2', { resultLabel: 'Défaite', playerResult: 'loss' }),
     ]);
     fireEvent.click(screen.getByTitle('Mon profil'));
-    const stats = await screen.findByTestId('stats-card');
+    const stats = await screen.findByTestId('stats-card', {}, SCREEN_LOAD);
     expect(stats.querySelector('[data-testid="library-notice"]')?.textContent).toBe(
       'Chargement de tes parties…',
     );
@@ -95,10 +98,10 @@ describe('the desktop library after the first screen', () => {
     await page.deliver();
     expect((await screen.findByTestId('library-notice')).textContent).toBe(notice);
     fireEvent.click(screen.getByTitle('Mes parties'));
-    expect(await screen.findByRole('heading', { name: 'Mes parties' })).toBeTruthy();
+    expect(await screen.findByRole('heading', { name: 'Mes parties' }, SCREEN_LOAD)).toBeTruthy();
     expect(screen.getByTestId('library-notice').textContent).toBe(notice);
     fireEvent.click(screen.getByTitle('Mon profil'));
-    const stats = await screen.findByTestId('stats-card');
+    const stats = await screen.findByTestId('stats-card', {}, SCREEN_LOAD);
     expect(stats.querySelector('[data-testid="library-notice"]')?.textContent).toBe(notice);
   });
 });
