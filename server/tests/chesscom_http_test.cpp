@@ -328,7 +328,7 @@ TEST(ChessComStandIn, SlowHugeWrongTypedDeepAndCutReplies) {
   FakeResponse cutThenSilent = cut;
   cutThenSilent.hangAfterCut = true;
   FakeResponse slow{200, R"({"username":"lent"})"};
-  slow.delay = 3s;  // past the 1.5 s a request may take
+  slow.delay = 5s;  // past the 3 s a request may take here
   // A month of Chess.com holding one real game, the same game with a 7 MB record, and entries
   // of every wrong type.
   std::ifstream in(FakeChessCom::defaultFixtures() / "player/trois_parties/games/2026/11.json");
@@ -364,7 +364,11 @@ TEST(ChessComStandIn, SlowHugeWrongTypedDeepAndCutReplies) {
   fake.override("/pub/player/coupe-muet", cutThenSilent);
   fake.override("/pub/player/coupe", cut);
   fake.override("/pub/player/lent", slow);
-  RunningServer server(configFor(fake));
+  // The refusals must come from what the replies hold, never from the clock: a loaded machine
+  // gets time enough to receive a 50 MB reply's head.
+  auto config = configFor(fake);
+  config.chesscom.requestTimeout = 3s;
+  RunningServer server(config);
 
   const std::string unexpected = "Réponse inattendue de Chess.com. Réessaie plus tard.";
   const std::string late = "Chess.com ne répond pas (délai dépassé). Réessaie dans un moment.";
