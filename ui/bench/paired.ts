@@ -55,24 +55,24 @@ async function timed(side: Side): Promise<number> {
   return performance.now() - start;
 }
 
-export function pairedBench(spec: PairedBench): void {
+export function pairedBench(paired: PairedBench): void {
   let recording = false;
   let flip = false;
   const base: number[] = [];
   const cand: number[] = [];
 
   bench(
-    `${spec.title} (${spec.baseline.name} ↔ ${spec.candidate.name})`,
+    `${paired.title} (${paired.baseline.name} ↔ ${paired.candidate.name})`,
     async () => {
       flip = !flip;
       let b: number;
       let c: number;
       if (flip) {
-        b = await timed(spec.baseline);
-        c = await timed(spec.candidate);
+        b = await timed(paired.baseline);
+        c = await timed(paired.candidate);
       } else {
-        c = await timed(spec.candidate);
-        b = await timed(spec.baseline);
+        c = await timed(paired.candidate);
+        b = await timed(paired.baseline);
       }
       if (recording) {
         base.push(b);
@@ -80,9 +80,9 @@ export function pairedBench(spec: PairedBench): void {
       }
     },
     {
-      time: spec.time ?? 3000,
-      iterations: spec.iterations ?? 10,
-      warmupIterations: spec.warmupIterations ?? 5,
+      time: paired.time ?? 3000,
+      iterations: paired.iterations ?? 10,
+      warmupIterations: paired.warmupIterations ?? 5,
       setup: (_task, mode) => {
         recording = mode === 'run';
       },
@@ -94,11 +94,11 @@ export function pairedBench(spec: PairedBench): void {
     // Per-cycle times, to see how noisy the machine was.
     if (process.env.PAWNFORGE_BENCH_DEBUG) console.log(JSON.stringify({ base, cand }));
     const result: PairedResult = {
-      id: spec.id,
-      title: spec.title,
-      target: spec.target,
-      baseline: spec.baseline.name,
-      candidate: spec.candidate.name,
+      id: paired.id,
+      title: paired.title,
+      target: paired.target,
+      baseline: paired.baseline.name,
+      candidate: paired.candidate.name,
       cycles: base.length,
       baselineMedianMs: median(base),
       candidateMedianMs: median(cand),
@@ -107,10 +107,10 @@ export function pairedBench(spec: PairedBench): void {
     const out = process.env.PAWNFORGE_BENCH_OUT;
     if (out) {
       mkdirSync(out, { recursive: true });
-      writeFileSync(join(out, `${spec.id}.json`), `${JSON.stringify(result, null, 2)}\n`);
+      writeFileSync(join(out, `${paired.id}.json`), `${JSON.stringify(result, null, 2)}\n`);
     }
     console.log(
-      `${spec.title}: ratio ${result.ratio.toFixed(3)} (target ≤ ${spec.target}), ` +
+      `${paired.title}: ratio ${result.ratio.toFixed(3)} (target ≤ ${paired.target}), ` +
         `${result.candidateMedianMs.toFixed(2)} ms vs ${result.baselineMedianMs.toFixed(2)} ms over ${result.cycles} cycles`,
     );
   });

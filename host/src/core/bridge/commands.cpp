@@ -165,9 +165,9 @@ std::size_t Commands::count() {
 }
 
 Result<Done> Commands::check(const std::string& name, const json& args) {
-  const CommandRule* spec = find(name);
-  if (!spec) return fail("Commande inconnue : " + name);
-  return checkArgs(name, args, spec->args);
+  const CommandRule* rule = find(name);
+  if (!rule) return fail("Commande inconnue : " + name);
+  return checkArgs(name, args, rule->args);
 }
 
 void Commands::dispatch(const std::string& name, const json& args, Reply reply) {

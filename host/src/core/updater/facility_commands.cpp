@@ -25,8 +25,8 @@ const std::array<FacilityRule, 4> kFacilities{{
 }};
 
 const FacilityRule* find(std::string_view name) {
-  for (const auto& spec : kFacilities)
-    if (spec.name == name) return &spec;
+  for (const auto& rule : kFacilities)
+    if (rule.name == name) return &rule;
   return nullptr;
 }
 
@@ -49,9 +49,9 @@ bool FacilityCommands::handles(std::string_view name) {
 }
 
 void FacilityCommands::start(const std::string& name, const json& args, Reply reply) {
-  const FacilityRule* spec = find(name);
-  if (!spec) return reply(fail("Commande inconnue : " + name));
-  if (auto checked = checkArgs(name, args, spec->args); !checked) return reply(checked.failure());
+  const FacilityRule* rule = find(name);
+  if (!rule) return reply(fail("Commande inconnue : " + name));
+  if (auto checked = checkArgs(name, args, rule->args); !checked) return reply(checked.failure());
   if (name == "update_check")
     return check_.request(std::chrono::milliseconds(u32(args, "timeoutMs")), std::move(reply));
   operations_.submit([this, name, args, reply = std::move(reply)] {
