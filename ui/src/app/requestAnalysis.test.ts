@@ -1,21 +1,15 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { host } from '../platform/testing/switchableHost';
 import { startLocalServer, type Answer, type LocalServer } from '../server/testing/localTestServer';
 import { requestAnalysis } from './requestAnalysis';
 import type { PositionAnalysis } from '../chess/engine';
 import { START_FEN } from '../chess/position';
 
 // The host bridge as the page sees it: desktop or web, and the host's command call.
-const host = vi.hoisted(() => ({
-  desktop: false,
-  invoke: (_name: string, _args: Record<string, unknown>): Promise<unknown> =>
-    Promise.reject(new Error('pas d’hôte')),
-}));
-vi.mock('../platform/bridge', () => ({
-  get isDesktop() {
-    return host.desktop;
-  },
-  invoke: (name: string, args: Record<string, unknown>) => host.invoke(name, args),
-}));
+vi.mock(
+  '../platform/bridge',
+  async () => (await import('../platform/testing/switchableHost')).bridgeModule,
+);
 
 const FEN = 'rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1';
 const SERVER_ANALYSIS: PositionAnalysis = {

@@ -1,19 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { host } from '../platform/testing/switchableHost';
 import { startLocalServer, type Answer, type LocalServer } from '../server/testing/localTestServer';
 import { emptySummary, type GameReview } from '../chess/review';
 import { requestReview } from './requestReview';
 
-const host = vi.hoisted(() => ({
-  desktop: false,
-  invoke: (_name: string, _args: Record<string, unknown>): Promise<unknown> =>
-    Promise.reject(new Error('pas d’hôte')),
-}));
-vi.mock('../platform/bridge', () => ({
-  get isDesktop() {
-    return host.desktop;
-  },
-  invoke: (name: string, args: Record<string, unknown>) => host.invoke(name, args),
-}));
+// The host bridge as the page sees it: desktop or web, and the host's command call.
+vi.mock(
+  '../platform/bridge',
+  async () => (await import('../platform/testing/switchableHost')).bridgeModule,
+);
 
 const PGN = '[White "Alice"]\n\n1. e4 e5 *';
 // A server review may carry classes the local review never produces.
