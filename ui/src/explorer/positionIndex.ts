@@ -10,8 +10,7 @@ import type { NormalMove } from 'chessops/types';
 import { parsePgn, startingPosition } from 'chessops/pgn';
 import { parseSan } from 'chessops/san';
 import { repairTagLines } from '../chess/pgnTags';
-import type { GameMode } from '../savedGames/library';
-import type { IndexGame, WhiteResult } from './indexGame';
+import type { IndexGame } from './indexGame';
 import { positionKey, type PositionKey } from './positionKey';
 
 /** The move code of a visit at a game's last position, where no move was played. */
@@ -32,15 +31,8 @@ export function codeMove(code: number): NormalMove {
   return move;
 }
 
-/** What the index keeps of a game; `start` and `length` locate its visits. */
-export interface IndexedGame {
-  id: string;
-  mode: GameMode;
-  playerColor?: 'white' | 'black';
-  result: WhiteResult;
-  timestamp: number;
-  whiteName: string;
-  blackName: string;
+/** What the index keeps of a game: the record's fields without its text; `start` and `length` locate its visits. */
+export interface IndexedGame extends Omit<IndexGame, 'pgn'> {
   start: number;
   length: number;
 }

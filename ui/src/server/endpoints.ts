@@ -1,5 +1,6 @@
 // Chess.com helpers of the companion server, with their reply handling and French messages.
 import { serverFetch, trimBase } from './client';
+import type { BlunderFigure, OpeningFigure } from '../chess/diagnosisFigures';
 
 export { checkHealth } from './health';
 
@@ -33,22 +34,10 @@ export interface ChessComProfile {
   [field: string]: unknown;
 }
 
-export interface OpeningStat {
-  eco: string;
-  name: string;
-  games: number;
-  winRatePct: number;
-}
+// The server's diagnosis and the library's share these shapes; the figures module owns them.
+export type OpeningStat = OpeningFigure;
 
-export interface CriticalBlunder {
-  gameLabel: string;
-  moveNumber: number;
-  playedSan: string;
-  evalDropPawns: number;
-  fenBefore: string;
-  bestUci: string;
-  playerColor: 'white' | 'black';
-}
+export type CriticalBlunder = BlunderFigure;
 
 export interface PhaseFigures {
   opening: number;
