@@ -7,6 +7,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "rooms/overloaded.h"
 #include "rooms/redis_scripts.h"
 #include "rooms/room_json.h"
 #include "rooms/room_quota.h"
@@ -20,13 +21,6 @@ using SteadyClock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 constexpr const char* kUnavailable = "Salles momentanément indisponibles, reconnexion…";
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <iostream>
 
+#include "rooms/overloaded.h"
 #include "rooms/room_journal.h"
 #include "rooms/room_json.h"
 #include "rooms/secure_random.h"
@@ -14,13 +15,6 @@ using nlohmann::json;
 using SteadyClock = std::chrono::steady_clock;
 
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 std::string dumpJson(const json& value) {
   return value.dump(-1, ' ', false, json::error_handler_t::replace);
